@@ -1,0 +1,2 @@
+// The LAPACK and BLAS routines the program calls, behind one wrapper.
+#pragma once
