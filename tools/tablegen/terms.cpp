@@ -217,7 +217,7 @@ std::array<int, 3> so7_label(int two_s, int v) {
 
 char l_letter(int l) { return "SPDFGHIKLMNOQ"[l]; }
 
-std::vector<Term> build_terms(int n, const std::vector<Term>* previous, const Convention& convention) {
+std::vector<Term> build_terms(int n, const std::vector<Term>* previous) {
   std::vector<Term> terms;
   for (int two_s = n % 2; two_s <= std::min(n, 14 - n); two_s += 2) {
     for (int l = 0; l <= 12; ++l) {
@@ -246,21 +246,15 @@ std::vector<Term> build_terms(int n, const std::vector<Term>* previous, const Co
           if (v < n) {
             // Quasispin images of the partners in f^(n-2).
             std::size_t r = 0;
-            for (const Term& p : *previous) {
+            for (std::size_t pi = 0; pi < previous->size(); ++pi) {
+              const Term& p = (*previous)[pi];
               if (p.two_s != two_s || p.l != l || p.v != v || !(p.u == u)) continue;
               if (r == found.size()) throw GeneratorError("more partners than states");
               Vector img = apply_pair_creation(p.state);
               if (!is_eigenvector(c_so7, coordinates(hw, rational_map(img)), so7_casimir(w)) ||
                   !is_eigenvector(c_g2, coordinates(hw, rational_map(img)), g2_casimir(u)))
-              {
-                std::string msg = "quasispin image outside its eigenspace n=" + std::to_string(n) + " 2S=" + std::to_string(two_s) + " L=" + std::to_string(l) + " C=";
-                for (auto& row : c_so7) for (auto& x : row) msg += x.get_str() + " ";
-                msg += " G2=";
-                for (auto& row : c_g2) for (auto& x : row) msg += x.get_str() + " ";
-                msg += " coords=";
-                for (auto& x : coordinates(hw, rational_map(img))) msg += x.get_str() + " ";
-                throw GeneratorError(msg);
-              }
+                throw GeneratorError("quasispin image outside its eigenspace");
+              found[r].partner = static_cast<int>(pi);
               found[r++].state = std::move(img);
             }
             if (r != found.size()) throw GeneratorError("states without a partner in f^(n-2)");
@@ -284,17 +278,9 @@ std::vector<Term> build_terms(int n, const std::vector<Term>* previous, const Co
           block[i].index = static_cast<int>(i + 1);
           block[i].label += "123456789A"[i];
         }
-      for (auto& t : block) {
-        if (t.v == n) {
-          int s = n == 2 ? condon_shortley_sign(t) : 1;
-          if (convention.sign) s *= convention.sign(t);
-          if (s < 0)
-            for (auto& [det, c] : t.state) c = -c;
-        }
-      }
-      for (std::size_t i = 0; i + 1 < block.size(); ++i)
-        if (block[i].v == n && block[i + 1].v == n && block[i].u == block[i + 1].u && convention.plane)
-          convention.plane(block[i], block[i + 1]);
+      for (auto& t : block)
+        if (n == 2 && t.v == n && condon_shortley_sign(t) < 0)
+          for (auto& [det, c] : t.state) c = -c;
       for (auto& t : block) finish_state(t);
       for (auto& t : block) terms.push_back(std::move(t));
     }

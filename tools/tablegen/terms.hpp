@@ -26,6 +26,7 @@ struct Term {
   int rank = 0;     // place among the terms of equal 2S+1, L, v and U (0, 1)
   int index = 0;    // running index among the terms of equal 2S+1 and L (0 when alone)
   std::string label;       // "2D1", "4S"
+  int partner = -1; // index of the partner in f^(n-2) when v < n
   Vector state;     // integral coefficients over scaled determinants with M_S = S, M_L = L
   mpz_class norm2;  // <state|state>
 };
@@ -36,20 +37,12 @@ int group_label_order(const GroupLabel& u);
 std::array<int, 3> so7_label(int two_s, int v);
 char l_letter(int l);
 
-// How the convention fixes what the classification leaves open. sign(term) is +1 or -1 for
-// a term of seniority n, applied to the state whose first coefficient (mask order) is
-// positive (for n = 2 the Condon-Shortley state). plane(terms) receives the states of a
-// two-dimensional joint eigenspace (equal 2S+1, L, v, W, U), with their defaults in place,
-// and replaces them by the two states of the labels.
-struct Convention {
-  std::function<int(const Term&)> sign;
-  std::function<void(Term&, Term&)> plane;
-};
-
 // The terms of f^n in basis order: 2S+1 descending, L ascending, v ascending, U in
 // group_label_order, then rank. States of seniority v < n are the images Q+|partner> of the
 // terms of f^(n-2) (the partner of equal 2S+1, L, v, U and rank); previous is f^(n-2)
-// (ignored for n < 2).
-std::vector<Term> build_terms(int n, const std::vector<Term>* previous, const Convention& convention);
+// (ignored for n < 2). A state of seniority n has its first coefficient (mask order)
+// positive, in f2 its Condon-Shortley coefficient; the two states of a pair are a rational
+// basis of their plane until resolve_plane fixes them.
+std::vector<Term> build_terms(int n, const std::vector<Term>* previous);
 
 }  // namespace quorvel::tablegen
