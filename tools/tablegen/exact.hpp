@@ -5,6 +5,7 @@
 #include <gmpxx.h>
 
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -15,6 +16,14 @@ namespace quorvel::tablegen {
 struct GeneratorError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+// The texts of the arguments written one after the other (messages and labels).
+template <typename... Parts>
+std::string concat(const Parts&... parts) {
+  std::ostringstream s;
+  (s << ... << parts);
+  return s.str();
+}
 
 // sign x sqrt(square), square a non-negative rational; sign is -1, 0 or +1 (0 only with
 // square 0). Every reduced matrix element of the tables has this form.

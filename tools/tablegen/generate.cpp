@@ -82,7 +82,7 @@ std::vector<Tables> generate_tables() {
         else resolve_carried_planes(n, terms[static_cast<std::size_t>(n)], terms[6]);
       }
     } catch (const GeneratorError& e) {
-      throw GeneratorError("f" + std::to_string(n) + ": " + e.what());
+      throw GeneratorError(concat("f", n, ": ", e.what()));
     }
   };
   // f6 before f5 and f7: their pairs take the G2 states of the f6 pairs.

@@ -180,8 +180,7 @@ void resolve_plane(std::vector<Term>& terms, std::size_t first, const std::vecto
       if (!seen) found.push_back(cand);
     }
   if (found.size() != 1)
-    throw GeneratorError("plane of " + t0.label + "/" + t1.label + ": " + std::to_string(found.size()) +
-                         " choices meet the conditions");
+    throw GeneratorError(concat("plane of ", t0.label, "/", t1.label, ": ", found.size(), " choices meet the conditions"));
   t0.state = found[0].first;
   t1.state = found[0].second;
   t0.norm2 = inner(t0.state, t0.state);

@@ -48,21 +48,71 @@ std::string read_file(const std::string& path) {
   return s.str();
 }
 
-std::vector<PlaneConditionRecord> read_plane_conditions(const std::string& path) {
+std::vector<std::string> data_lines(const std::string& path) {
   std::istringstream in(read_file(path));
-  std::vector<PlaneConditionRecord> out;
+  std::vector<std::string> out;
   std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') out.push_back(line);
+  return out;
+}
+
+namespace {
+
+// The text between the first and the last double quote of a data line.
+std::string quoted(const std::string& line) {
+  const auto open = line.find('"'), close = line.rfind('"');
+  if (open == std::string::npos || close == open) throw GeneratorError("no quoted text: " + line);
+  return line.substr(open + 1, close - open - 1);
+}
+
+}  // namespace
+
+std::vector<QuotedRecord> read_quoted_records(const std::string& path) {
+  std::vector<QuotedRecord> out;
+  for (const auto& line : data_lines(path)) {
+    std::istringstream fields(line);
+    QuotedRecord r;
+    if (!(fields >> r.n >> r.record)) throw GeneratorError("bad quoted record: " + line);
+    r.text = quoted(line);
+    out.push_back(r);
+  }
+  return out;
+}
+
+std::vector<QuotedElement> read_quoted_elements(const std::string& path) {
+  std::vector<QuotedElement> out;
+  for (const auto& line : data_lines(path)) {
+    std::istringstream fields(line);
+    QuotedElement e;
+    if (!(fields >> e.n >> e.section >> e.bra >> e.ket)) throw GeneratorError("bad quoted element: " + line);
+    e.text = quoted(line);
+    out.push_back(e);
+  }
+  return out;
+}
+
+std::vector<SignCount> read_sign_counts(const std::string& path) {
+  std::vector<SignCount> out;
+  for (const auto& line : data_lines(path)) {
+    std::istringstream fields(line);
+    SignCount c;
+    if (!(fields >> c.n >> c.section >> c.what >> c.value)) throw GeneratorError("bad sign count: " + line);
+    out.push_back(c);
+  }
+  return out;
+}
+
+std::vector<PlaneConditionRecord> read_plane_conditions(const std::string& path) {
+  std::vector<PlaneConditionRecord> out;
+  for (const auto& line : data_lines(path)) {
     std::istringstream fields(line);
     PlaneConditionRecord r;
     std::string value;
     if (!(fields >> r.n >> r.label >> r.section >> r.other)) throw GeneratorError("bad plane condition: " + line);
     std::getline(fields >> std::ws, value);
     if (!value.empty() && value.front() == '"') {
-      const auto close = value.find('"', 1);
-      if (close == std::string::npos) throw GeneratorError("bad plane condition: " + line);
-      r.value = matrix_line_value(value.substr(1, close - 1));
+      r.value = matrix_line_value(quoted(value));
     } else {
       r.value = SignedRoot::from_rational(parse_rational(value));
     }

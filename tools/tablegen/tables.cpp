@@ -182,48 +182,90 @@ std::string electrostatic_expression(const std::array<RootSum, 4>& e) {
   return s.empty() ? "0" : s;
 }
 
-std::string table_text(const Tables& t) {
-  const std::size_t width = t.n >= 4 ? 64 : 0;
-  std::ostringstream out;
-  auto line = [&](const std::string& s) {
-    if (s.size() > (width ? width : 90)) throw GeneratorError("line too long");
-    out << (width ? pad(s, width) : s) << '\n';
+ElementMap written_v11(const Tables& t) {
+  ElementMap v = t.v11;
+  for (std::size_t i = 0; i < t.terms.size(); ++i) v.try_emplace({static_cast<int>(i), static_cast<int>(i)}, SignedRoot{});
+  return v;
+}
+
+std::vector<RecordRef> record_layout(const Tables& t) {
+  std::vector<RecordRef> out;
+  std::ostringstream f;
+  f << 'f' << t.n;
+  auto header = [&](const std::string& text) {
+    RecordRef r;
+    r.header = text;
+    out.push_back(r);
   };
-  std::string f = "f";
-  f += std::to_string(t.n);
-  auto section = [&](const ElementMap& m) {
-    int bra = -1;
+  auto section = [&](int s, const ElementMap& m) {
     for (const auto& [ij, value] : m) {
-      const std::string bra_field = ij.first == bra ? "" : label_field(t.terms[static_cast<std::size_t>(ij.first)].label);
-      bra = ij.first;
-      line(matrix_line(bra_field, t.terms[static_cast<std::size_t>(ij.second)].label, value));
+      RecordRef r;
+      r.kind = RecordRef::Matrix;
+      r.section = s;
+      r.bra = ij.first;
+      r.ket = ij.second;
+      out.push_back(r);
     }
   };
   for (int s = 0; s < 3; ++s) {
-    std::ostringstream header;
-    header << "ZU" << 2 * s + 2 << " MATRIX FOR " << f;
-    line(header.str());
-    section(t.u[s]);
+    std::ostringstream h;
+    h << "ZU" << 2 * s + 2 << " MATRIX FOR " << f.str();
+    header(h.str());
+    section(s, t.u[s]);
   }
-  line("ZV11 MATRIX FOR " + f);
-  // Every term opens its V(11) run with its diagonal, written as 0 when it vanishes.
-  ElementMap v = t.v11;
-  for (std::size_t i = 0; i < t.terms.size(); ++i) v.try_emplace({static_cast<int>(i), static_cast<int>(i)}, SignedRoot{});
-  section(v);
-  line("ZBASIS SET");
-  std::string basis;
-  for (const auto& term : t.terms) basis += label_field(term.label);
-  if (basis.back() != ' ') throw GeneratorError("last term with a running index");
-  basis.pop_back();
-  out << basis << '\n';
-  line("ZELECTROSTATIC MATRIX FOR " + f);
-  int bra = -1;
+  header("ZV11 MATRIX FOR " + f.str());
+  section(3, written_v11(t));
+  header("ZBASIS SET");
+  RecordRef basis;
+  basis.kind = RecordRef::Basis;
+  out.push_back(basis);
+  header("ZELECTROSTATIC MATRIX FOR " + f.str());
   for (const auto& [ij, e] : t.electrostatic) {
-    const std::string bra_field = ij.first == bra ? "    " : label_field(t.terms[static_cast<std::size_t>(ij.first)].label);
-    bra = ij.first;
-    line(bra_field + label_field(t.terms[static_cast<std::size_t>(ij.second)].label) + "  " + electrostatic_expression(e));
+    RecordRef r;
+    r.kind = RecordRef::Electrostatic;
+    r.bra = ij.first;
+    r.ket = ij.second;
+    out.push_back(r);
   }
-  line("ZZ");
+  header("ZZ");
+  return out;
+}
+
+std::string table_text(const Tables& t) {
+  const std::size_t width = t.n >= 4 ? 64 : 0;
+  const ElementMap v11 = written_v11(t);
+  std::ostringstream out;
+  int previous_bra = -1;
+  for (const RecordRef& r : record_layout(t)) {
+    std::string s;
+    switch (r.kind) {
+      case RecordRef::Header:
+        s = r.header;
+        break;
+      case RecordRef::Basis:
+        for (const auto& term : t.terms) s += label_field(term.label);
+        if (s.back() != ' ') throw GeneratorError("last term with a running index");
+        s.pop_back();
+        out << s << '\n';
+        continue;
+      case RecordRef::Matrix: {
+        const ElementMap& m = r.section == 3 ? v11 : t.u[r.section];
+        const std::string bra = r.bra == previous_bra ? "" : label_field(t.terms[static_cast<std::size_t>(r.bra)].label);
+        s = matrix_line(bra, t.terms[static_cast<std::size_t>(r.ket)].label, m.at({r.bra, r.ket}));
+        break;
+      }
+      case RecordRef::Electrostatic: {
+        const std::string bra = r.bra == previous_bra ? "    " : label_field(t.terms[static_cast<std::size_t>(r.bra)].label);
+        s = bra + label_field(t.terms[static_cast<std::size_t>(r.ket)].label);
+        s += "  ";
+        s += electrostatic_expression(t.electrostatic.at({r.bra, r.ket}));
+        break;
+      }
+    }
+    previous_bra = r.kind == RecordRef::Header ? -1 : r.bra;
+    if (s.size() > (width ? width : 90)) throw GeneratorError("line too long");
+    out << (width ? pad(s, width) : s) << '\n';
+  }
   return out.str();
 }
 

@@ -27,6 +27,18 @@ struct Tables {
 
 Tables compute_tables(int n, std::vector<Term> terms);
 
+// What each line of the table text holds, in text order (line 1 first).
+struct RecordRef {
+  enum Kind { Header, Matrix, Basis, Electrostatic } kind = Header;
+  int section = 0;  // Matrix: 0, 1, 2 for U(2), U(4), U(6), 3 for V(11)
+  int bra = -1, ket = -1;
+  std::string header;  // Header: the header text
+};
+std::vector<RecordRef> record_layout(const Tables& t);
+
+// The V(11) section as written: every term's diagonal present, zero where it vanishes.
+ElementMap written_v11(const Tables& t);
+
 // The table text, lines joined by "\n" (the last one included). Texts of f4 and up are
 // filled to 64 characters but for the basis line.
 std::string table_text(const Tables& t);
