@@ -198,36 +198,35 @@ void build_spin_orbit(const BasisView& basis, const std::int64_t* IBAS, const st
     }
 }
 
-void list_spin_orbit(const std::int64_t* ISOL, std::int64_t NSO) {
+// Listing of the V(11) or U(k) list: title, formula and column titles, then the first
+// `columns` columns of every row in 10-column fields.
+void list_reduced_elements(std::string_view title, std::string_view column_titles,
+                           const std::int64_t* list, std::int64_t rows, int columns) {
   io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, " REDUCED MATRIX ELEMENTS FED IN AS DATA (SPIN-ORBIT)  ");
+  io::write_record(io::kOutput, title);
   io::write_record(io::kOutput, "");
   io::write_record(io::kOutput, "");
   io::write_record(io::kOutput, " R. M. E. = A*SQRT(B/C) ");
   io::write_record(io::kOutput, "");
   io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, " SENIORITY (1)     2L (1)    2S(1) SENIORITY (2) 2L (2)    2S (2)    A         B        C ");
-  for (std::int64_t r = 1; r <= NSO; ++r) {
+  io::write_record(io::kOutput, column_titles);
+  for (std::int64_t r = 1; r <= rows; ++r) {
     std::string line;
-    for (int c = 1; c <= 9; ++c) io::put_I(line, list_entry(ISOL, r, c), 10);
+    for (int c = 1; c <= columns; ++c) io::put_I(line, list_entry(list, r, c), 10);
     io::write_record(io::kOutput, line);
   }
 }
 
+void list_spin_orbit(const std::int64_t* ISOL, std::int64_t NSO) {
+  list_reduced_elements(" REDUCED MATRIX ELEMENTS FED IN AS DATA (SPIN-ORBIT)  ",
+                        " SENIORITY (1)     2L (1)    2S(1) SENIORITY (2) 2L (2)    2S (2)    A         B        C ",
+                        ISOL, NSO, 9);
+}
+
 void list_crystal_field(const std::int64_t* ICFL, std::int64_t NCF) {
-  io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, " REDUCED MATRIX ELEMENTS FED IN AS DATA (CRYSTAL-FIELD) ");
-  io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, " R. M. E. = A*SQRT(B/C) ");
-  io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, "");
-  io::write_record(io::kOutput, " SENIORITY (1)     2L (1)   2S (1) SENIORITY (2) 2L (2)    2S(2)    K         A        B         C ");
-  for (std::int64_t r = 1; r <= NCF; ++r) {
-    std::string line;
-    for (int c = 1; c <= 10; ++c) io::put_I(line, list_entry(ICFL, r, c), 10);
-    io::write_record(io::kOutput, line);
-  }
+  list_reduced_elements(" REDUCED MATRIX ELEMENTS FED IN AS DATA (CRYSTAL-FIELD) ",
+                        " SENIORITY (1)     2L (1)   2S (1) SENIORITY (2) 2L (2)    2S(2)    K         A        B         C ",
+                        ICFL, NCF, 10);
 }
 
 // Index of the U(k) rows of one rank: bra term (columns 1-3), ket term (columns 4, 5 and the
