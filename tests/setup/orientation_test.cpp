@@ -107,6 +107,8 @@ struct OrientCase {
   bool passes;
 };
 
+void PrintTo(const OrientCase& c, std::ostream* os) { *os << c.what; }
+
 class OrientCases : public ::testing::TestWithParam<OrientCase> {};
 
 TEST_P(OrientCases, ReferenceAxisAgainstMetalZ) {
