@@ -283,14 +283,14 @@ int close_after_stop(std::ostream& err, int status) {
 }  // namespace
 
 int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& console_err) {
+  set_floating_point_mode();  // step 1
   // The static arrays exist for the whole run; without them nothing is started.
   StaticArrays s;
   if (!reserve_static(s)) {
     console_err << "quorvel: not enough memory for the program's static arrays\n";
     return io::kExitFileLayer;
   }
-  set_floating_point_mode();  // step 1
-  IN = 5;                     // step 2
+  IN = 5;  // step 2
   IOUT = 6;
   const bool have_setup = io::file_exists("setup");  // step 3
   const bool have_run = io::file_exists("run");
