@@ -356,6 +356,27 @@ std::vector<Case> cases() {
        on({4, 8}, {lv(0, {{0, 1.0, 0}, {4, 0.5, 0}, {8, 0.3, 1}})}), {"G2"}},
       {"O_window_only_plus4_outside_stops", 30,
        on({4, 8}, {lv(0, {{0, 1.0, 0}, {8, 0.3, 1}})}), {}, O::StopSymmetry},
+      // ---- The dominant-state search (basis: J = 2, then J = 4).
+      {"search_level2_gives_up_after_one_attempt", 9,
+       on({4, 8}, {lv(0, {{0, 1.0, 1}}), lv(1, {{2, 0.9, 0}, {4, 0.5, 1}}),
+                   lv(2, {{2, 0.9, 0}, {4, 0.5, 1}})}),
+       {"G1", "G3", "G2"}},
+      {"search_level3_keeps_the_second_state_tried", 9,
+       on({4, 8}, {lv(0, {{0, 1.0, 1}}), lv(1, {{0, 1.0, 1}}), lv(2, {{2, 0.9, 0}, {-4, 0.5, 0}})}),
+       {"G1", "G1", "G2"}},
+      // Level 1 makes one attempt and keeps its largest component (f1: every J below 4).
+      {"search_level1_keeps_the_largest_component", 3,
+       on({7, 5}, concat({{lv(0, {{3, 1.0, 1}, {1, 0.5, 0}}), lv(0, {{-3, 1.0, 1}})}})),
+       {"G4", "G3"}},
+      // ---- The complex problem: the tests read real parts, D3d the modulus.
+      {"D2h_complex_zero_with_small_real_part_warns", 8,
+       Fixture{J4, {lv(0, {{0, 1e-5, 0, 0.9}})}, false, 2}, {""}, O::Warning},
+      {"D3d_complex_zero_tested_by_modulus", 20,
+       Fixture{J4, {lv(0, {{6, 0.8}, {0, 0.0, 0, 0.5}})}, false, 2}, {"G1+"}},
+      {"D3_complex_zero_tested_by_real_part", 18,
+       Fixture{J4, {lv(0, {{6, 0.8}, {0, 0.0, 0, 0.5}})}, false, 2}, {"G2"}},
+      {"C4_complex_dominant_by_modulus", 9,
+       Fixture{J4, {lv(0, {{2, 0.5}, {0, 0.1, 0, 0.6}})}, false, 2}, {"G1"}},
   };
 }
 
@@ -388,6 +409,90 @@ TEST_P(Labels, FollowTheGroupRules) {
 
 INSTANTIATE_TEST_SUITE_P(AllGroups, Labels, ::testing::ValuesIn(cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return info.param.name; });
+
+// ---- The rotation of degenerate pairs in C4h and C3i.
+
+double at(const testing::Labelling& r, int two_mj, std::int64_t level) {
+  return r.vr2[testing::state_index(J4, {two_mj, 0}) - 1 + (level - 1) * r.nbas];
+}
+std::complex<double> at_complex(const testing::Labelling& r, int two_mj, std::int64_t level) {
+  return r.vc[testing::state_index(J4, {two_mj, 0}) - 1 + (level - 1) * r.nbas];
+}
+
+TEST(PairRotation, MovesTheDominantComponentIntoTheFirstVector) {
+  // v1 = 0.8 |4,1> + 0.6 |4,-1>, v2 = 0.6 |4,1> - 0.8 |4,-1>: theta = arctan(0.75).
+  const auto r = run_labelling(on(J4, {lv(0, {{2, 0.8}, {-2, 0.6}}), lv(0, {{2, 0.6}, {-2, -0.8}})}), 11);
+  ASSERT_FALSE(r.stopped);
+  EXPECT_EQ(r.labels[0], "G3+");
+  EXPECT_EQ(r.labels[1], "G4+");
+  EXPECT_NEAR(at(r, 2, 1), 1.0, 1e-15);
+  EXPECT_NEAR(at(r, -2, 1), 0.0, 1e-15);
+  EXPECT_NEAR(at(r, 2, 2), 0.0, 1e-15);
+  EXPECT_NEAR(at(r, -2, 2), -1.0, 1e-15);
+}
+
+TEST(PairRotation, KeepsTheSignOfANegativeFirstComponent) {
+  // arctan of the quotient, not atan2: the first vector keeps its negative component.
+  const auto r = run_labelling(on(J4, {lv(0, {{2, -0.8}, {-2, 0.6}}), lv(0, {{2, 0.6}, {-2, 0.8}})}), 17);
+  ASSERT_FALSE(r.stopped);
+  EXPECT_NEAR(at(r, 2, 1), -1.0, 1e-15);
+  EXPECT_NEAR(at(r, -2, 1), 0.0, 1e-15);
+  EXPECT_NEAR(at(r, 2, 2), 0.0, 1e-15);
+  EXPECT_NEAR(at(r, -2, 2), 1.0, 1e-15);
+}
+
+TEST(PairRotation, TurnsAZeroFirstComponentByAQuarterTurn) {
+  // The first vector is empty, so its dominant state is basis state 1 (|4,4>).
+  const auto r = run_labelling(on(J4, {lv(0, {}), lv(0, {{8, 1.0}})}), 11);
+  ASSERT_FALSE(r.stopped);
+  EXPECT_NEAR(at(r, 8, 1), 1.0, 1e-15);
+  EXPECT_NEAR(at(r, 8, 2), 0.0, 1e-15);
+}
+
+TEST(PairRotation, LeavesAPairWithoutDominantWeightUnchanged) {
+  // Both components at the dominant state zero: no angle, no rotation, no NaN.
+  const auto r = run_labelling(on(J4, {lv(0, {}), lv(0, {{2, 1.0}})}), 17);
+  ASSERT_FALSE(r.stopped);
+  for (std::int64_t k = 0; k < 2 * r.nbas; ++k) EXPECT_FALSE(std::isnan(r.vr2[k]));
+  EXPECT_EQ(at(r, 2, 2), 1.0);
+  EXPECT_EQ(at(r, 2, 1), 0.0);
+  EXPECT_EQ(r.labels[0], "G2+");
+  EXPECT_EQ(r.labels[1], "G3+");
+}
+
+TEST(PairRotation, RotatesTheComplexVectorsByTheirRealParts) {
+  Fixture f{J4, {lv(0, {{2, 0.8, 0, 0.1}}), lv(0, {{2, 0.6, 0, 0.3}})}, false, 2};
+  const auto r = run_labelling(f, 17);
+  ASSERT_FALSE(r.stopped);
+  // c = 0.8, s = 0.6 from the real parts; x := c x + s y, y := c y - s x.
+  EXPECT_NEAR(at_complex(r, 2, 1).real(), 1.0, 1e-15);
+  EXPECT_NEAR(at_complex(r, 2, 1).imag(), 0.8 * 0.1 + 0.6 * 0.3, 1e-15);
+  EXPECT_NEAR(at_complex(r, 2, 2).real(), 0.0, 1e-15);
+  EXPECT_NEAR(at_complex(r, 2, 2).imag(), 0.8 * 0.3 - 0.6 * 0.1, 1e-15);
+  // The real parts in VR2 stay as they were.
+  EXPECT_EQ(at(r, 2, 1), 0.8);
+  EXPECT_EQ(at(r, 2, 2), 0.6);
+}
+
+TEST(PairRotation, IsOnlyMadeInC4hAndC3i) {
+  const Fixture f = on(J4, {lv(0, {{2, 0.8}, {-2, 0.6}}), lv(0, {{2, 0.6}, {-2, -0.8}})});
+  for (std::int64_t g = 1; g <= kGroupCount; ++g) {
+    if (g == 11 || g == 17) continue;
+    const auto r = run_labelling(f, g);
+    EXPECT_EQ(at(r, 2, 1), 0.8) << "group " << g;
+    EXPECT_EQ(at(r, 2, 2), 0.6) << "group " << g;
+  }
+}
+
+TEST(Labelling, OfAnEmptyBasisFillsTheTables) {
+  std::vector<std::int64_t> product(kProductTableSize, 5), flags(kFlagTableSize, 5);
+  SYMLAB(nullptr, nullptr, 0, nullptr, nullptr, 3500, 30, nullptr, product.data(), flags.data(),
+         nullptr, 1);
+  EXPECT_EQ(product[product_cell_offset(30, 8, 8, 5)], 5);  // G8 x G8 of O ends with G5
+  EXPECT_EQ(product[product_cell_offset(30, 8, 8, 6)], 0);
+  EXPECT_EQ(flags[flag_offset(30, 2)], -1);
+  EXPECT_EQ(flags[flag_offset(30, 3)], 0);
+}
 
 }  // namespace
 }  // namespace quorvel::symmetry
