@@ -4,16 +4,8 @@
 #include <cmath>
 #include <complex>
 
+#include "algebra/lapack.hpp"
 #include "symmetry/labelling_frame.hpp"
-
-// BLAS level-1 plane rotations (LP64 interface): x := c x + s y, y := c y - s x.
-// TODO(lapack wrapper): call DROT/ZDROT through algebra/lapack.hpp once it provides them.
-extern "C" {
-void drot_(const int* n, double* x, const int* incx, double* y, const int* incy, const double* c,
-           const double* s);
-void zdrot_(const int* n, std::complex<double>* x, const int* incx, std::complex<double>* y,
-            const int* incy, const double* c, const double* s);
-}
 
 namespace quorvel::symmetry::detail {
 
@@ -38,12 +30,11 @@ void rotate_pair(LabellingCall& call, std::int64_t j, std::int64_t kmax) {
   const double theta = std::atan(b / a);
   const double c = std::cos(theta);
   const double s = std::sin(theta);
-  const int n = static_cast<int>(call.NBAS);
-  const int inc = 1;
+  // x := c x + s y, y := c y - s x on the columns j and j+1.
   if (call.CFREAL == 1) {
-    drot_(&n, call.VR2 + (j - 1) * call.LD, &inc, call.VR2 + j * call.LD, &inc, &c, &s);
+    algebra::DROT(call.NBAS, call.VR2 + (j - 1) * call.LD, 1, call.VR2 + j * call.LD, 1, c, s);
   } else {
-    zdrot_(&n, call.VC + (j - 1) * call.LD, &inc, call.VC + j * call.LD, &inc, &c, &s);
+    algebra::ZDROT(call.NBAS, call.VC + (j - 1) * call.LD, 1, call.VC + j * call.LD, 1, c, s);
   }
 }
 
