@@ -163,6 +163,24 @@ void set_free_ion(MagneticHarness& h, double splitting) {
   }
 }
 
+void place_doublet(MagneticHarness& h, int twice_mj) {
+  auto state_of = [](int twice_m) { return 9 + (5 - twice_m) / 2; };
+  std::vector<int> order = {twice_mj, -twice_mj};
+  for (int m : {1, 3, 5})
+    if (m != twice_mj) {
+      order.push_back(m);
+      order.push_back(-m);
+    }
+  for (int level = 1; level <= 6; ++level) {
+    h.set_vector(level, state_of(order[level - 1]));
+    h.W[level - 1] = level <= 2 ? 0.0 : (level <= 4 ? 100.0 : 200.0);
+  }
+  for (int level = 7; level <= 14; ++level) {
+    h.set_vector(level, level - 6);
+    h.W[level - 1] = 3000.0;
+  }
+}
+
 std::vector<double> numbers_of(const std::string& line) {
   std::vector<double> v;
   std::istringstream in(line);
@@ -170,7 +188,10 @@ std::vector<double> numbers_of(const std::string& line) {
   while (in >> word) {
     for (char& ch : word)
       if (ch == 'D') ch = 'E';
-    v.push_back(std::strtod(word.c_str(), nullptr));
+    char* end = nullptr;
+    const double x = std::strtod(word.c_str(), &end);
+    if (end == word.c_str() || *end != '\0') return {};  // not a line of numbers
+    v.push_back(x);
   }
   return v;
 }
