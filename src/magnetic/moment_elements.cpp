@@ -3,6 +3,7 @@
 // triplets (i, j, v) of its lower triangle, the NDIAG diagonal ones first. Components z and x
 // are real symmetric (elements (i, j) and (j, i) both v); component y is stored divided by the
 // imaginary unit: element (i, j) = i v, element (j, i) = -i v, no diagonal.
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -110,10 +111,36 @@ Cplx complex_symmetric_element(const TripletList& t, const std::complex<double>*
   return s;
 }
 
+// The binary128 product (0 + i v) (dre + i dim) = (0 dre - v dim) + i (0 dim + v dre). A
+// product of two doubles is exact in binary128, and adding the signed zero 0 x d changes a
+// non-zero product not at all, so only the zero products need the zero term for their sign.
+// Non-finite operands take the whole formula.
+struct Quad {
+  __float128 re;
+  __float128 im;
+};
+inline __float128 product_plus_zero_term(double v, double d, double zero_factor, bool subtract) {
+  const bool finite = std::isfinite(v) && std::isfinite(d) && std::isfinite(zero_factor);
+  if (finite && v != 0.0 && d != 0.0) {
+    const __float128 p = static_cast<__float128>(v) * d;
+    return subtract ? -p : p;
+  }
+  if (finite) {  // zero product: the signed-zero arithmetic is the same in double
+    const double z = 0.0 * zero_factor;
+    return subtract ? z - v * d : z + v * d;
+  }
+  const __float128 z = static_cast<__float128>(0.0) * zero_factor;
+  const __float128 p = static_cast<__float128>(v) * d;
+  return subtract ? z - p : z + p;
+}
+inline Quad times_i(double v, double dre, double dim) {
+  return {product_plus_zero_term(v, dim, dre, true), product_plus_zero_term(v, dre, dim, false)};
+}
+
 // <b|O|a> for the imaginary component y with complex eigenvectors. The differences D are
 // formed in double complex arithmetic; the product i v D and its addition to the running sum
-// are carried out in IEEE binary128 (where the product of two doubles is exact) and the new
-// sum is rounded back to double after every step.
+// are carried out in IEEE binary128 and the new sum is rounded back to double after every
+// step.
 Cplx complex_antisymmetric_element(const TripletList& t, const std::complex<double>* va,
                                    const std::complex<double>* vb) {
   double sre = 0.0, sim = 0.0;
@@ -122,14 +149,9 @@ Cplx complex_antisymmetric_element(const TripletList& t, const std::complex<doub
     const std::int64_t j = t.col[k] - 1;
     const Cplx x = conj_times(vb[i], va[j]);
     const Cplx y = conj_times(vb[j], va[i]);
-    const __float128 dre = x.re - y.re;
-    const __float128 dim = x.im - y.im;
-    const __float128 v = t.value[k];
-    const __float128 zero = 0;
-    const __float128 pre = zero * dre - v * dim;
-    const __float128 pim = zero * dim + v * dre;
-    sre = static_cast<double>(static_cast<__float128>(sre) + pre);
-    sim = static_cast<double>(static_cast<__float128>(sim) + pim);
+    const Quad p = times_i(t.value[k], x.re - y.re, x.im - y.im);
+    sre = static_cast<double>(static_cast<__float128>(sre) + p.re);
+    sim = static_cast<double>(static_cast<__float128>(sim) + p.im);
   }
   return {sre, sim};
 }

@@ -82,32 +82,37 @@ Dense moment_matrix(int p, int c) {
   return m;
 }
 
+Triplets moment_triplets(int p, int c) {
+  const Dense m = moment_matrix(p, c);
+  Triplets t;
+  for (int pass = 0; pass < 2; ++pass) {  // diagonal triplets first
+    for (int i = 1; i <= kStates; ++i)
+      for (int j = 1; j <= i; ++j) {
+        if ((pass == 0) != (i == j)) continue;
+        const double v = m[(i - 1) * kStates + (j - 1)];
+        if (std::fabs(v) < 1e-14) continue;
+        t.row.push_back(i);
+        t.col.push_back(j);
+        t.value.push_back(v);
+        if (i == j) ++t.ndiag;
+      }
+  }
+  return t;
+}
+
 void write_moment_records(int unit, bool empty, bool undefined_x) {
   for (int p = 1; p <= 2; ++p) {
     for (int c = 1; c <= 3; ++c) {
-      const Dense m = empty ? Dense{} : moment_matrix(p, c);
-      std::vector<std::int64_t> rows, cols;
-      std::vector<double> values;
-      std::int64_t ndiag = 0;
-      for (int pass = 0; pass < 2; ++pass) {  // diagonal triplets first
-        for (int i = 1; i <= kStates; ++i)
-          for (int j = 1; j <= i; ++j) {
-            if ((pass == 0) != (i == j)) continue;
-            const double v = m[(i - 1) * kStates + (j - 1)];
-            if (std::fabs(v) < 1e-14) continue;
-            rows.push_back(i);
-            cols.push_back(j);
-            values.push_back(undefined_x && p == 1 && c == 2 ? std::nan("") : v);
-            if (i == j) ++ndiag;
-          }
-      }
-      const std::int64_t ifirst = ndiag + 1;
-      const auto ntrip = static_cast<std::int64_t>(rows.size());
-      io::write_binary_record(unit, {io::binary_item(ndiag), io::binary_item(ifirst),
+      Triplets t = empty ? Triplets{} : moment_triplets(p, c);
+      if (undefined_x && p == 1 && c == 2)
+        for (double& v : t.value) v = std::nan("");
+      const std::int64_t ifirst = t.ndiag + 1;
+      const auto ntrip = static_cast<std::int64_t>(t.row.size());
+      io::write_binary_record(unit, {io::binary_item(t.ndiag), io::binary_item(ifirst),
                                      io::binary_item(ntrip)});
-      io::write_binary_record(unit, {io::binary_item(std::span<const std::int64_t>(rows))});
-      io::write_binary_record(unit, {io::binary_item(std::span<const std::int64_t>(cols))});
-      io::write_binary_record(unit, {io::binary_item(std::span<const double>(values))});
+      io::write_binary_record(unit, {io::binary_item(std::span<const std::int64_t>(t.row))});
+      io::write_binary_record(unit, {io::binary_item(std::span<const std::int64_t>(t.col))});
+      io::write_binary_record(unit, {io::binary_item(std::span<const double>(t.value))});
     }
   }
 }

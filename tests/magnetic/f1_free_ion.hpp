@@ -26,6 +26,14 @@ BasisState basis_state(int s);  // s = 1..14
 using Dense = std::array<double, kStates * kStates>;
 Dense moment_matrix(int p, int c);
 
+// The triplets of one record group: lower triangle, the diagonal ones first, row by row.
+struct Triplets {
+  std::int64_t ndiag = 0;
+  std::vector<std::int64_t> row, col;
+  std::vector<double> value;
+};
+Triplets moment_triplets(int p, int c);
+
 // Writes the six moment record groups (L z, x, y, then 2S z, x, y) to the hand-over channel
 // as the setup phase does: lower-triangle triplets, the diagonal ones first. `empty` writes
 // groups without triplets; `undefined_x` makes the (L, x) values undefined numbers.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
 
@@ -284,6 +285,59 @@ TEST(MolecularTable, SolverFailureEndsTheMagneticPartWithItsLine) {
             "ERROR: PRINCIPAL CHI VALUES NOT FOUND, TQL2 NOT CONVERGED FOR EIGENVALUE 1 AT T ="
             "  300.0, K =  1.00");
   EXPECT_EQ(h.scratch(7), "");
+}
+
+// The y elements with complex eigenvectors: every step of the sum, the product i v D and its
+// addition, in binary128 and rounded to double; compared bit for bit with that sum written
+// out here, on vectors with exact and negative zeros among their components.
+TEST(MomentElements, ImaginaryComponentSumsStepByStepInBinary128) {
+  MagneticHarness h;
+  std::uint64_t seed = 12345;
+  auto next = [&seed]() {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+  };
+  for (std::int64_t n = 0; n < h.LDV * h.LDV; ++n) {
+    double re = next(), im = next();
+    if (n % 5 == 0) re = 0.0;
+    if (n % 7 == 0) im = -0.0;
+    h.VC[n] = {re, im};
+  }
+  // States 3 and 5 absent from every vector: their triplets give D = 0, signed zeros.
+  for (std::int64_t a = 0; a < h.LDV; ++a) {
+    h.VC[2 + a * h.LDV] = {0.0, -0.0};
+    h.VC[4 + a * h.LDV] = {-0.0, 0.0};
+  }
+  h.CFREAL = 2;
+  h.MOLS = 3;
+  h.VLEC1 = h.VLEC2 = h.VLEC3 = 1.0;  // all 14 states at 0: one level, 14 x 14 elements
+  h.run();
+  for (int p = 1; p <= 2; ++p) {
+    const Triplets t = moment_triplets(p, 3);
+    const int q = 3 * (p - 1) + 3;
+    for (int a = 1; a <= kStates; ++a)
+      for (int b = a; b <= kStates; ++b) {
+        const std::complex<double>* va = &h.VC[(a - 1) * h.LDV];
+        const std::complex<double>* vb = &h.VC[(b - 1) * h.LDV];
+        double sre = 0.0, sim = 0.0;
+        for (std::size_t k = static_cast<std::size_t>(t.ndiag); k < t.row.size(); ++k) {
+          const auto i = t.row[k] - 1, j = t.col[k] - 1;
+          const std::complex<double> x = std::conj(vb[i]) * va[j];
+          const std::complex<double> y = std::conj(vb[j]) * va[i];
+          const double dre = x.real() - y.real(), dim = x.imag() - y.imag();
+          const __float128 zero = 0, v = t.value[k];
+          const __float128 pre = zero * dre - v * dim, pim = zero * dim + v * dre;
+          sre = static_cast<double>(static_cast<__float128>(sre) + pre);
+          sim = static_cast<double>(static_cast<__float128>(sim) + pim);
+        }
+        const std::size_t at = static_cast<std::size_t>((b - 1) + (a - 1) * kStates +
+                                                        (q - 1) * kStates * kStates);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(h.WKMU2[at]), std::bit_cast<std::uint64_t>(sre))
+            << p << ' ' << a << ' ' << b;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(h.WKMU1[at]), std::bit_cast<std::uint64_t>(sim))
+            << p << ' ' << a << ' ' << b;
+      }
+  }
 }
 
 }  // namespace
