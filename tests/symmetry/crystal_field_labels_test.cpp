@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "algebra/lapack.hpp"
+#include "driver/channels.hpp"
 #include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"
 
@@ -257,6 +258,56 @@ std::vector<FieldCase> field_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(OwnSymmetry, CrystalFieldLabels, ::testing::ValuesIn(field_cases()));
+
+// One f electron (2F7/2 above 2F5/2, no state with J >= 4) in a trigonal field: every level
+// is a Kramers pair, the search for a dominant state gives up, and the labelling still ends
+// without a message and labels every level. C1 and Ci give every level the one
+// double-valued label, C3i G6- to both members of a +-3/2 pair and G4-, G5- to the others.
+TEST(OneElectronLabels, EndWithoutAStopInEveryGroup) {
+  const Matrix h72 = field(Field::Trigonal, 7);
+  const Matrix h52 = field(Field::Trigonal, 5);
+  const std::int64_t n = 14;
+  Matrix h = zero(n);
+  for (int i = 0; i < 8; ++i)
+    for (int j = 0; j < 8; ++j) h[i][j] = h72[i][j] + (i == j ? 2000.0 : 0.0);
+  for (int i = 0; i < 6; ++i)
+    for (int j = 0; j < 6; ++j) h[8 + i][8 + j] = h52[i][j];
+  std::vector<std::int64_t> j2, m2;
+  for (int two_j : {7, 5})
+    for (int m = two_j; m >= -two_j; m -= 2) {
+      j2.push_back(two_j);
+      m2.push_back(m);
+    }
+  for (std::int64_t g = 1; g <= kGroupCount; ++g) {
+    Levels lv = diagonalise(h);
+    std::vector<std::complex<double>> vc(n * n);
+    std::vector<char> labels(4 * n);
+    std::vector<std::int64_t> product(kProductTableSize), flags(kFlagTableSize);
+    io::open_text_capture(io::kOutput);
+    EXPECT_NO_THROW(SYMLAB(lv.vectors.data(), vc.data(), n, j2.data(), m2.data(), n, g,
+                           labels.data(), product.data(), flags.data(), lv.w.data(), 1))
+        << "group " << g;
+    EXPECT_EQ(io::captured_text(io::kOutput), "") << "group " << g;
+    io::close_channel(io::kOutput);
+    for (std::int64_t k = 0; k < n; ++k) {
+      const std::string label(&labels[4 * k], 4);
+      EXPECT_GT(representation_index(g, label), 0) << "group " << g << " level " << k + 1;
+      if (has_inversion(g)) {
+        EXPECT_NE(label.find('-'), std::string::npos) << "group " << g << " " << label;
+      }
+      if (g == 1) {
+        EXPECT_EQ(label, "G2  ");
+      }
+      if (g == 2) {
+        EXPECT_EQ(label, "G2- ");
+      }
+    }
+    for (std::int64_t k = 0; g == 17 && k < n; k += 2) {
+      const std::string pair = std::string(&labels[4 * k], 8);
+      EXPECT_TRUE(pair == "G6- G6- " || pair == "G4- G5- ") << pair;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace quorvel::symmetry
