@@ -157,13 +157,9 @@ std::map<std::int64_t, int> expected_content(std::int64_t g, int two_j) {
   const auto& d = proper(g);
   std::map<std::int64_t, int> out;
   for (int m = 0; m < d.count(); ++m) {
-    double sum = 0;
-    for (std::size_t c = 0; c < d.class_size.size(); ++c)
-      sum += d.class_size[c] * detail::spin_character(two_j, d.class_omega[c]) *
-             std::conj(d.chars[m][c]).real();
-    const long n = std::lround(sum / d.order());
+    const int n = detail::spin_multiplicity(d, two_j, m);
     const std::int64_t number = m + 1 + ((has_inversion(g) && two_j % 2 != 0) ? d.count() : 0);
-    if (n > 0) out[number] = static_cast<int>(n);
+    if (n > 0) out[number] = n;
   }
   return out;
 }
