@@ -19,10 +19,10 @@ std::int64_t state_index(const std::vector<int>& basis, const Component& c) {
 
 namespace {
 
-std::vector<LevelSpec> fillers(const Fixture& f, std::int64_t count) {
+std::vector<DesignedLevel> fillers(const Fixture& f, std::int64_t count) {
   const int last = static_cast<int>(f.basis.size()) - 1;
   const int two_j = f.basis[last];
-  std::vector<LevelSpec> out;
+  std::vector<DesignedLevel> out;
   for (std::int64_t i = 0; i < count; ++i) {
     const double base = f.designed_last ? -100000.0 : 1000.0;
     if (two_j % 2 == 0) {
@@ -47,8 +47,8 @@ Labelling run_labelling(const Fixture& f, std::int64_t group) {
   if (f.basis.back() % 2 != 0) {
     EXPECT_EQ(extra % 2, 0) << "fillers come in Kramers pairs";
   }
-  std::vector<LevelSpec> levels;
-  const std::vector<LevelSpec> fill = fillers(f, extra);
+  std::vector<DesignedLevel> levels;
+  const std::vector<DesignedLevel> fill = fillers(f, extra);
   if (f.designed_last) levels.insert(levels.end(), fill.begin(), fill.end());
   r.first_designed = f.designed_last ? extra : 0;
   levels.insert(levels.end(), f.levels.begin(), f.levels.end());

@@ -17,14 +17,14 @@ struct Component {
   double im = 0.0;
 };
 
-struct LevelSpec {
+struct DesignedLevel {
   double energy;
   std::vector<Component> components;
 };
 
 struct Fixture {
   std::vector<int> basis;          // 2J of the multiplets, in basis order
-  std::vector<LevelSpec> levels;   // the levels whose labels matter
+  std::vector<DesignedLevel> levels;   // the levels whose labels matter
   bool designed_last = false;      // fillers below instead of above the designed levels
   std::int64_t cfreal = 1;
 };

@@ -15,7 +15,7 @@ namespace {
 
 using testing::Component;
 using testing::Fixture;
-using testing::LevelSpec;
+using testing::DesignedLevel;
 using testing::run_labelling;
 
 enum class Outcome { Labelled, Warning, StopSymmetry, StopDegeneracy };
@@ -33,21 +33,21 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-LevelSpec lv(double energy, std::vector<Component> components) { return {energy, components}; }
+DesignedLevel lv(double energy, std::vector<Component> components) { return {energy, components}; }
 
 // Bases: one multiplet of 2J = 8 (J = 4), 10 (J = 5), 9 (J = 9/2), or larger where a high
 // |2MJ| is needed.
-Fixture on(std::vector<int> basis, std::vector<LevelSpec> levels) { return {basis, levels}; }
+Fixture on(std::vector<int> basis, std::vector<DesignedLevel> levels) { return {basis, levels}; }
 const std::vector<int> J4 = {8};
 const std::vector<int> J5 = {10};
 const std::vector<int> H9 = {9};
 
 // A Kramers pair (or twofold set) at energy e whose first member is dominated by 2MJ = m;
 // the second member holds the partner state.
-std::vector<LevelSpec> pair_on(double e, int m) { return {lv(e, {{m, 1.0}}), lv(e, {{-m, 1.0}})}; }
+std::vector<DesignedLevel> pair_on(double e, int m) { return {lv(e, {{m, 1.0}}), lv(e, {{-m, 1.0}})}; }
 
-std::vector<LevelSpec> concat(std::vector<std::vector<LevelSpec>> parts) {
-  std::vector<LevelSpec> out;
+std::vector<DesignedLevel> concat(std::vector<std::vector<DesignedLevel>> parts) {
+  std::vector<DesignedLevel> out;
   for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
