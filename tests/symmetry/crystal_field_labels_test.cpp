@@ -16,6 +16,7 @@
 
 #include "algebra/lapack.hpp"
 #include "driver/channels.hpp"
+#include "labelling_fixture.hpp"
 #include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"
 
@@ -133,28 +134,10 @@ Levels diagonalise(const Matrix& h) {
   return out;
 }
 
-// Dimension and conjugate of representation number m (1-based) of point group g.
-const detail::DoubleGroup& proper(std::int64_t g) { return detail::proper_double_group(g); }
-int proper_number(std::int64_t g, std::int64_t m) {
-  const int h = proper(g).count();
-  return static_cast<int>(has_inversion(g) && m > h ? m - h : m);
-}
-int dimension(std::int64_t g, std::int64_t m) {
-  return static_cast<int>(std::lround(proper(g).chars[proper_number(g, m) - 1][0].real()));
-}
-bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b) {
-  const auto& d = proper(g);
-  const auto& ca = d.chars[proper_number(g, a) - 1];
-  const auto& cb = d.chars[proper_number(g, b) - 1];
-  for (std::size_t c = 0; c < ca.size(); ++c)
-    if (std::abs(ca[c] - std::conj(cb[c])) > 1e-9) return false;
-  return true;
-}
-
 // Decomposition of |J> by the characters: representation number -> multiplicity; odd
 // representations (the - ones) for half-integer J in the groups with inversion.
 std::map<std::int64_t, int> expected_content(std::int64_t g, int two_j) {
-  const auto& d = proper(g);
+  const auto& d = detail::proper_double_group(g);
   std::map<std::int64_t, int> out;
   for (int m = 0; m < d.count(); ++m) {
     const int n = detail::spin_multiplicity(d, two_j, m);
@@ -213,16 +196,16 @@ TEST_P(CrystalFieldLabels, MatchDegeneraciesAndTheDecompositionOfJ) {
     const bool c3_pair = (c.group == 16 && in_set.begin()->first == 6) ||
                          (c.group == 17 && in_set.begin()->first == 12);
     for (const auto& [m, count] : in_set)
-      EXPECT_EQ(count, d3d_pair || c3_pair ? 2 : dimension(c.group, m)) << "level " << first + 1;
+      EXPECT_EQ(count, d3d_pair || c3_pair ? 2 : testing::dimension(c.group, m)) << "level " << first + 1;
     EXPECT_LE(in_set.size(), 2u);
     if (in_set.size() == 2) {
-      EXPECT_TRUE(conjugates(c.group, in_set.begin()->first, in_set.rbegin()->first));
+      EXPECT_TRUE(testing::conjugates(c.group, in_set.begin()->first, in_set.rbegin()->first));
     }
     first = last + 1;
   }
   std::map<std::int64_t, int> expected;
   for (const auto& [m, mult] : expected_content(c.group, c.two_j))
-    expected[m] = mult * dimension(c.group, m);
+    expected[m] = mult * testing::dimension(c.group, m);
   if (c.group == 20 && c.two_j % 2 != 0) {
     // The +-3/2 pairs of D3d count once as G5- + G6-, whichever label they carry.
     counted[11] += counted[12];

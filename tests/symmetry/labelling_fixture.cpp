@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "driver/channels.hpp"
 #include "driver/run_stop.hpp"
+#include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"
 
 namespace quorvel::symmetry::testing {
@@ -15,6 +18,28 @@ std::int64_t state_index(const std::vector<int>& basis, const Component& c) {
   EXPECT_TRUE(c.two_mj <= two_j && c.two_mj >= -two_j && (two_j - c.two_mj) % 2 == 0)
       << "2MJ " << c.two_mj << " not in the multiplet 2J = " << two_j;
   return offset + (two_j - c.two_mj) / 2 + 1;
+}
+
+namespace {
+
+const detail::DoubleGroup& proper(std::int64_t g) { return detail::proper_double_group(g); }
+int proper_number(std::int64_t g, std::int64_t m) {
+  const int h = proper(g).count();
+  return static_cast<int>(has_inversion(g) && m > h ? m - h : m);
+}
+
+}  // namespace
+
+int dimension(std::int64_t g, std::int64_t m) {
+  return static_cast<int>(std::lround(proper(g).chars[proper_number(g, m) - 1][0].real()));
+}
+
+bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b) {
+  const auto& ca = proper(g).chars[proper_number(g, a) - 1];
+  const auto& cb = proper(g).chars[proper_number(g, b) - 1];
+  for (std::size_t c = 0; c < ca.size(); ++c)
+    if (std::abs(ca[c] - std::conj(cb[c])) > 1e-9) return false;
+  return true;
 }
 
 namespace {

@@ -44,6 +44,11 @@ struct Labelling {
 // multiplet) and runs the labelling in point group `group`.
 Labelling run_labelling(const Fixture& fixture, std::int64_t group);
 
+// Dimension of representation number m (1-based) of point group g, and whether two
+// representations are complex conjugates of each other.
+int dimension(std::int64_t g, std::int64_t m);
+bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b);
+
 // Number of the basis state (1-based) of component c.
 std::int64_t state_index(const std::vector<int>& basis, const Component& c);
 
