@@ -180,27 +180,12 @@ TEST_P(CrystalFieldLabels, MatchDegeneraciesAndTheDecompositionOfJ) {
     if (last + 1 < n) {
       ASSERT_GT(lv.w[last + 1] - lv.w[last], 1e-3) << "accidental near-degeneracy";
     }
-    std::map<std::int64_t, int> in_set;
+    std::vector<std::string> in_set;
     for (std::int64_t k = first; k <= last; ++k) {
-      const std::int64_t m = representation_index(c.group, std::string_view(&labels[4 * k], 4));
-      ASSERT_GT(m, 0) << "level " << k + 1 << " unlabelled: '" << std::string(&labels[4 * k], 4) << "'";
-      ++in_set[m];
-      ++counted[m];
+      in_set.emplace_back(&labels[4 * k], 4);
+      ++counted[representation_index(c.group, in_set.back())];
     }
-    // One representation with as many members as its dimension, or a conjugate pair. D3d
-    // gives both members of a +-3/2 Kramers pair the label of the first (G5- or G6-).
-    // In C3 and C3i the two members of a +-3/2 Kramers pair both carry G6 (G6-), a real
-    // one-dimensional representation.
-    const bool d3d_pair = c.group == 20 && in_set.size() == 1 &&
-                          (in_set.begin()->first == 11 || in_set.begin()->first == 12);
-    const bool c3_pair = (c.group == 16 && in_set.begin()->first == 6) ||
-                         (c.group == 17 && in_set.begin()->first == 12);
-    for (const auto& [m, count] : in_set)
-      EXPECT_EQ(count, d3d_pair || c3_pair ? 2 : testing::dimension(c.group, m)) << "level " << first + 1;
-    EXPECT_LE(in_set.size(), 2u);
-    if (in_set.size() == 2) {
-      EXPECT_TRUE(testing::conjugates(c.group, in_set.begin()->first, in_set.rbegin()->first));
-    }
+    testing::expect_set_labels(c.group, in_set, "level " + std::to_string(first + 1));
     first = last + 1;
   }
   std::map<std::int64_t, int> expected;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 #include "driver/channels.hpp"
 #include "driver/run_stop.hpp"
@@ -28,6 +29,13 @@ int proper_number(std::int64_t g, std::int64_t m) {
   return static_cast<int>(has_inversion(g) && m > h ? m - h : m);
 }
 
+// The class of the rotation by 2 pi.
+std::size_t bar_class(const detail::DoubleGroup& d) {
+  for (std::size_t c = 0; c < d.class_omega.size(); ++c)
+    if (std::abs(d.class_omega[c] - 2 * std::acos(-1.0)) < 1e-9) return c;
+  return 0;
+}
+
 }  // namespace
 
 int dimension(std::int64_t g, std::int64_t m) {
@@ -40,6 +48,29 @@ bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b) {
   for (std::size_t c = 0; c < ca.size(); ++c)
     if (std::abs(ca[c] - std::conj(cb[c])) > 1e-9) return false;
   return true;
+}
+
+void expect_set_labels(std::int64_t g, const std::vector<std::string>& labels,
+                       const std::string& where) {
+  std::map<std::int64_t, int> count;
+  for (const std::string& l : labels) {
+    const std::int64_t m = representation_index(g, l);
+    ASSERT_GT(m, 0) << where << ": unlabelled level '" << l << "'";
+    ++count[m];
+  }
+  ASSERT_LE(count.size(), 2u) << where;
+  if (count.size() == 2) {
+    EXPECT_TRUE(conjugates(g, count.begin()->first, count.rbegin()->first)) << where;
+  }
+  for (const auto& [m, n] : count) {
+    // Double-valued: the rotation by 2 pi has the character -dimension.
+    const auto& chars = proper(g).chars[proper_number(g, m) - 1];
+    const bool double_valued = std::abs(chars[0] + chars[bar_class(proper(g))]) < 1e-9;
+    const bool kramers_pair = count.size() == 1 && n == 2 && dimension(g, m) == 1 && double_valued;
+    if (!kramers_pair) {
+      EXPECT_EQ(n, dimension(g, m)) << where << ": label " << m;
+    }
+  }
 }
 
 namespace {

@@ -49,6 +49,12 @@ Labelling run_labelling(const Fixture& fixture, std::int64_t group);
 int dimension(std::int64_t g, std::int64_t m);
 bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b);
 
+// Expects the labels of one degenerate set to name one representation with as many members
+// as its dimension, or a complex-conjugate pair of them, or (a Kramers pair) one
+// one-dimensional double-valued representation on both members.
+void expect_set_labels(std::int64_t g, const std::vector<std::string>& labels,
+                       const std::string& where);
+
 // Number of the basis state (1-based) of component c.
 std::int64_t state_index(const std::vector<int>& basis, const Component& c);
 
