@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include <iostream>
+
+#include "driver/main_routine.hpp"
+
+int main() { return quorvel::driver::MAIN(std::cin, std::cout, std::cerr); }

@@ -1,0 +1,420 @@
+#include "driver/channels.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "driver/run_stop.hpp"
+
+namespace quorvel::io {
+
+namespace {
+
+constexpr int kMaxUnit = 100;
+constexpr std::size_t kFlushAt = std::size_t{1} << 20;
+
+enum class Kind { Closed, TextIn, TextOut, TextCapture, Binary };
+
+struct Channel {
+  Kind kind = Kind::Closed;
+  int fd = -1;
+  bool scratch = false;
+  std::string name;
+  // Text input: the whole file, and the position of the next record.
+  std::string data;
+  std::size_t pos = 0;
+  // Text output: records not yet written to the file (or all of them, for a capture).
+  std::string buf;
+  // Text output after a rewind: the old records stay until the first new record is written,
+  // which then becomes the first record of the file.
+  bool cut_before_write = false;
+  // Binary: stdio stream over fd.
+  std::FILE* stream = nullptr;
+  bool maybe_behind_end = false;  // after a rewind or a read: a write must cut the rest
+  bool last_was_write = false;    // stdio needs a positioning call between write and read
+  long long fault_after = -1;     // injected full-disk fault: bytes still allowed
+};
+
+std::array<Channel, kMaxUnit>& table() {
+  static std::array<Channel, kMaxUnit> t;
+  return t;
+}
+
+std::string describe(int unit, const Channel& c) {
+  std::string s = "channel " + std::to_string(unit);
+  if (!c.name.empty()) s += " ('" + c.name + "')";
+  return s;
+}
+
+[[noreturn]] void fail(int unit, const Channel& c, const std::string& what) {
+  throw FileLayerError("quorvel: " + describe(unit, c) + ": " + what);
+}
+
+[[noreturn]] void fail_errno(int unit, const Channel& c, const std::string& what) {
+  const int e = errno;
+  fail(unit, c, what + ": " + std::strerror(e));
+}
+
+Channel& slot(int unit) {
+  if (unit < 0 || unit >= kMaxUnit) throw FileLayerError("quorvel: channel " + std::to_string(unit) + " out of range");
+  return table()[static_cast<std::size_t>(unit)];
+}
+
+Channel& open_slot(int unit, Kind kind) {
+  Channel& c = slot(unit);
+  if (c.kind != kind) {
+    if (c.kind == Kind::Closed) fail(unit, c, "not open");
+    fail(unit, c, "wrong kind of access for this channel");
+  }
+  return c;
+}
+
+Channel& fresh_slot(int unit) {
+  Channel& c = slot(unit);
+  if (c.kind != Kind::Closed) close_channel(unit);
+  c = Channel{};
+  return c;
+}
+
+std::string trimmed(std::string_view name) {
+  std::size_t n = name.size();
+  while (n > 0 && name[n - 1] == ' ') --n;
+  return std::string(name.substr(0, n));
+}
+
+// Allowance left under an injected fault; throws once it is used up.
+void charge(int unit, Channel& c, std::size_t bytes) {
+  if (c.fault_after < 0) return;
+  if (static_cast<long long>(bytes) > c.fault_after) {
+    c.fault_after = 0;
+    errno = ENOSPC;
+    fail_errno(unit, c, "write failed");
+  }
+  c.fault_after -= static_cast<long long>(bytes);
+}
+
+void write_all(int unit, Channel& c, const char* p, std::size_t n) {
+  charge(unit, c, n);
+  while (n > 0) {
+    const ssize_t k = ::write(c.fd, p, n);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(unit, c, "write failed");
+    }
+    p += k;
+    n -= static_cast<std::size_t>(k);
+  }
+}
+
+// Writes the buffered records; the buffer keeps its capacity for the next records.
+void flush_text(int unit, Channel& c) {
+  if (c.kind != Kind::TextOut || c.buf.empty()) return;
+  if (c.cut_before_write) {
+    if (::ftruncate(c.fd, 0) != 0) fail_errno(unit, c, "write failed");
+    c.cut_before_write = false;
+  }
+  write_all(unit, c, c.buf.data(), c.buf.size());
+  c.buf.clear();
+}
+
+int scratch_fd() {
+#ifdef O_TMPFILE
+  int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+#endif
+  char tmpl[] = "./.quorvel-scratch-XXXXXX";
+  int fd2 = ::mkstemp(tmpl);
+  if (fd2 >= 0) ::unlink(tmpl);
+  return fd2;
+}
+
+}  // namespace
+
+void open_text_input(int unit, const std::string& name) {
+  Channel& c = fresh_slot(unit);
+  c.name = trimmed(name);
+  const int fd = ::open(c.name.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) fail_errno(unit, c, "cannot open");
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fail(unit, c, S_ISDIR(st.st_mode) ? "cannot open for reading: it is a directory"
+                                      : "cannot open for reading: not a regular file");
+  }
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    const ssize_t k = ::read(fd, buf, sizeof buf);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      fail_errno(unit, c, "read failed");
+    }
+    if (k == 0) break;
+    data.append(buf, static_cast<std::size_t>(k));
+  }
+  ::close(fd);
+  c.kind = Kind::TextIn;
+  c.data = std::move(data);
+}
+
+void open_text_memory(int unit, std::string contents) {
+  Channel& c = fresh_slot(unit);
+  c.kind = Kind::TextIn;
+  c.name = "memory";
+  c.data = std::move(contents);
+}
+
+void open_text_output(int unit, const std::string& name) {
+  Channel& c = fresh_slot(unit);
+  c.name = trimmed(name);
+  const int fd = ::open(c.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) fail_errno(unit, c, "cannot open for writing");
+  c.kind = Kind::TextOut;
+  c.fd = fd;
+}
+
+void open_text_capture(int unit) {
+  Channel& c = fresh_slot(unit);
+  c.kind = Kind::TextCapture;
+  c.name = "memory";
+}
+
+void open_text_scratch(int unit) {
+  Channel& c = fresh_slot(unit);
+  c.name = "scratch";
+  const int fd = scratch_fd();
+  if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
+  c.kind = Kind::TextOut;
+  c.fd = fd;
+  c.scratch = true;
+}
+
+void open_binary_scratch(int unit) {
+  Channel& c = fresh_slot(unit);
+  c.name = "scratch";
+  const int fd = scratch_fd();
+  if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
+  c.stream = ::fdopen(fd, "w+b");
+  if (c.stream == nullptr) {
+    ::close(fd);
+    fail_errno(unit, c, "cannot create a scratch file");
+  }
+  std::setvbuf(c.stream, nullptr, _IOFBF, kFlushAt);
+  c.kind = Kind::Binary;
+  c.fd = fd;
+  c.scratch = true;
+}
+
+void close_channel(int unit) {
+  Channel& c = slot(unit);
+  Channel old = std::move(c);
+  c = Channel{};
+  switch (old.kind) {
+    case Kind::TextOut: {
+      // The descriptor is closed whatever happens; a failed write of a named file is
+      // reported (a scratch file is never read, so its loss does not matter).
+      std::string report;
+      try {
+        flush_text(unit, old);
+      } catch (const FileLayerError& e) {
+        report = e.what();
+      }
+      ::close(old.fd);
+      if (!report.empty() && !old.scratch) throw FileLayerError(report);
+      break;
+    }
+    case Kind::Binary:
+      std::fclose(old.stream);
+      break;
+    default:
+      break;
+  }
+}
+
+void close_all_channels() {
+  std::string first_failure;
+  for (int u = 0; u < kMaxUnit; ++u) {
+    try {
+      close_channel(u);
+    } catch (const FileLayerError& e) {
+      if (first_failure.empty()) first_failure = e.what();
+    }
+  }
+  if (!first_failure.empty()) throw FileLayerError(first_failure);
+}
+
+bool channel_open(int unit) { return slot(unit).kind != Kind::Closed; }
+
+bool file_exists(std::string_view name) {
+  const std::string n = trimmed(name);
+  if (n.empty()) return false;
+  struct stat st {};
+  return ::stat(n.c_str(), &st) == 0;
+}
+
+std::optional<std::string> read_record(int unit) {
+  Channel& c = open_slot(unit, Kind::TextIn);
+  if (c.pos >= c.data.size()) return std::nullopt;
+  const std::size_t end = c.data.find('\n', c.pos);
+  const std::size_t stop = end == std::string::npos ? c.data.size() : end;
+  std::string line = c.data.substr(c.pos, stop - c.pos);
+  c.pos = end == std::string::npos ? c.data.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::optional<std::string> read_record(int unit, std::size_t width) {
+  std::optional<std::string> line = read_record(unit);
+  if (line) line->resize(width, ' ');
+  return line;
+}
+
+std::string read_record_required(int unit, std::size_t width) {
+  std::optional<std::string> line = read_record(unit, width);
+  if (!line) fail(unit, slot(unit), "read past end of file");
+  return *line;
+}
+
+void write_record(int unit, std::string_view text) {
+  Channel& c = slot(unit);
+  if (c.kind != Kind::TextOut && c.kind != Kind::TextCapture) open_slot(unit, Kind::TextOut);
+  c.buf.append(text);
+  c.buf.push_back('\n');
+  if (c.kind == Kind::TextOut && c.buf.size() >= kFlushAt) flush_text(unit, c);
+}
+
+void write_raw(int unit, std::string_view records) {
+  Channel& c = slot(unit);
+  if (c.kind != Kind::TextOut && c.kind != Kind::TextCapture) open_slot(unit, Kind::TextOut);
+  c.buf.append(records);
+  if (c.kind == Kind::TextOut && c.buf.size() >= kFlushAt) flush_text(unit, c);
+}
+
+void write_formatted(int unit, const Format& format, std::span<const Value> items) {
+  Channel& c = slot(unit);
+  if (c.kind != Kind::TextOut && c.kind != Kind::TextCapture) open_slot(unit, Kind::TextOut);
+  format.render(items, c.buf);
+  if (c.kind == Kind::TextOut && c.buf.size() >= kFlushAt) flush_text(unit, c);
+}
+
+void write_formatted(int unit, const Format& format, std::initializer_list<Value> items) {
+  write_formatted(unit, format, std::span<const Value>(items.begin(), items.size()));
+}
+
+void write_list(int unit, std::span<const Value> items) { write_record(unit, list_record(items)); }
+
+void write_list(int unit, std::initializer_list<Value> items) {
+  write_record(unit, list_record(items));
+}
+
+const std::string& captured_text(int unit) { return open_slot(unit, Kind::TextCapture).buf; }
+
+void rewind_channel(int unit) {
+  Channel& c = slot(unit);
+  switch (c.kind) {
+    case Kind::TextIn:
+      c.pos = 0;
+      break;
+    case Kind::TextOut:
+      flush_text(unit, c);
+      if (::lseek(c.fd, 0, SEEK_SET) != 0) fail_errno(unit, c, "rewind failed");
+      c.cut_before_write = true;
+      break;
+    case Kind::TextCapture:
+      c.buf.clear();
+      break;
+    case Kind::Binary:
+      if (std::fseek(c.stream, 0, SEEK_SET) != 0) fail_errno(unit, c, "rewind failed");
+      c.maybe_behind_end = true;
+      c.last_was_write = false;
+      break;
+    case Kind::Closed:
+      fail(unit, c, "not open");
+  }
+}
+
+void write_binary_record(int unit, std::initializer_list<BinaryItem> items) {
+  Channel& c = open_slot(unit, Kind::Binary);
+  if (c.maybe_behind_end) {
+    // A sequential file ends after the last record written: the records behind the
+    // position go. (The fseek also makes the switch from reading to writing legal.)
+    const long at = std::ftell(c.stream);
+    if (at < 0 || std::fseek(c.stream, at, SEEK_SET) != 0 || ::ftruncate(c.fd, at) != 0)
+      fail_errno(unit, c, "write failed");
+    c.maybe_behind_end = false;
+  }
+  c.last_was_write = true;
+  std::uint64_t bytes = 0;
+  for (const BinaryItem& it : items) bytes += it.bytes;
+  charge(unit, c, bytes + sizeof bytes);
+  if (std::fwrite(&bytes, sizeof bytes, 1, c.stream) != 1) fail_errno(unit, c, "write failed");
+  for (const BinaryItem& it : items)
+    if (it.bytes > 0 && std::fwrite(it.data, 1, it.bytes, c.stream) != it.bytes)
+      fail_errno(unit, c, "write failed");
+}
+
+BinaryRecordReader::BinaryRecordReader(int unit) : unit_(unit), left_(0) {
+  Channel& c = open_slot(unit, Kind::Binary);
+  if (c.last_was_write && std::fseek(c.stream, 0, SEEK_CUR) != 0) fail_errno(unit, c, "read failed");
+  c.last_was_write = false;
+  c.maybe_behind_end = true;
+  std::uint64_t bytes = 0;
+  if (std::fread(&bytes, sizeof bytes, 1, c.stream) != 1) {
+    if (std::ferror(c.stream)) fail_errno(unit, c, "read failed");
+    fail(unit, c, "read past end of file");
+  }
+  left_ = static_cast<std::size_t>(bytes);
+}
+
+BinaryRecordReader::~BinaryRecordReader() {
+  Channel& c = slot(unit_);
+  if (c.kind == Kind::Binary && left_ > 0) std::fseek(c.stream, static_cast<long>(left_), SEEK_CUR);
+}
+
+void BinaryRecordReader::take(void* dst, std::size_t bytes) {
+  Channel& c = open_slot(unit_, Kind::Binary);
+  if (bytes > left_) fail(unit_, c, "read past end of record");
+  if (bytes > 0 && std::fread(dst, 1, bytes, c.stream) != bytes) {
+    if (std::ferror(c.stream)) fail_errno(unit_, c, "read failed");
+    fail(unit_, c, "read past end of file");
+  }
+  left_ -= bytes;
+}
+
+std::int64_t BinaryRecordReader::get_int() {
+  std::int64_t v;
+  take(&v, sizeof v);
+  return v;
+}
+double BinaryRecordReader::get_double() {
+  double v;
+  take(&v, sizeof v);
+  return v;
+}
+std::complex<double> BinaryRecordReader::get_complex() {
+  std::complex<double> v;
+  take(&v, sizeof v);
+  return v;
+}
+void BinaryRecordReader::get(std::span<std::int64_t> dst) { take(dst.data(), dst.size_bytes()); }
+void BinaryRecordReader::get(std::span<double> dst) { take(dst.data(), dst.size_bytes()); }
+void BinaryRecordReader::get(std::span<std::complex<double>> dst) {
+  take(dst.data(), dst.size_bytes());
+}
+std::string BinaryRecordReader::get_text(std::size_t chars) {
+  std::string s(chars, ' ');
+  take(s.data(), chars);
+  return s;
+}
+
+void inject_write_fault(int unit, long long bytes) { slot(unit).fault_after = bytes; }
+
+}  // namespace quorvel::io

@@ -1,0 +1,327 @@
+#include "driver/main_routine.hpp"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <complex>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+#include <exception>
+
+#include "driver/capacities.hpp"
+#include "driver/channels.hpp"
+#include "driver/free_format.hpp"
+#include "driver/large_array.hpp"
+#include "driver/run_stop.hpp"
+#include "operators/operators.hpp"
+#include "run/run.hpp"
+#include "tables/table_writers.hpp"
+
+namespace quorvel::driver {
+
+std::int64_t IN = 5;
+std::int64_t IOUT = 6;
+std::int64_t ISCR = 2;
+
+namespace {
+
+constexpr std::size_t kNameLength = 20;
+
+// Console input ended during the file dialogue.
+struct ConsoleEnded {};
+
+// A typed name that the program refuses to use (it would overwrite an input or a table).
+struct RefusedName {
+  std::string message;
+};
+
+// Results that would be subnormal become zero, and subnormal operands count as zero.
+void set_floating_point_mode() {
+#if defined(__SSE__)
+  _mm_setcsr(_mm_getcsr() | 0x8040);  // MXCSR: FTZ (bit 15) and DAZ (bit 6)
+#elif defined(__aarch64__)
+  std::uint64_t fpcr;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  fpcr |= std::uint64_t{1} << 24;  // FZ: flushes subnormal results and operands alike
+  asm volatile("msr fpcr, %0" : : "r"(fpcr));
+#endif
+}
+
+std::string trim_trailing(const std::string& s) {
+  const std::size_t n = s.find_last_not_of(' ');
+  return n == std::string::npos ? std::string() : s.substr(0, n + 1);
+}
+
+// One free-format name item from the console: lines holding only blanks are passed over, a
+// name not in quotes ends at a blank, comma or slash, and only its first 20 characters are
+// kept, blank-padded. A null item (a leading comma or slash) keeps `current`.
+std::string read_name(std::istream& in, const std::string& current) {
+  std::string line;
+  for (;;) {
+    if (!std::getline(in, line)) throw ConsoleEnded{};
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.find_first_not_of(" \t") != std::string::npos) break;
+  }
+  io::FreeFormatReader reader(line);
+  std::string name = current;
+  reader.read(name);
+  name.resize(kNameLength, ' ');
+  return name;
+}
+
+void prompt(std::ostream& out, std::initializer_list<io::Value> items) {
+  out << io::list_record(items) << '\n' << std::flush;
+}
+
+struct FileNames {
+  std::string setup, run, output;
+};
+
+// The file dialogue: defaults "setup", "run", "OUTPUT"; a typed run-file name also names the
+// output file, its trimmed name followed by ".out".
+FileNames dialogue(bool have_setup, bool have_run, std::istream& in, std::ostream& out) {
+  static std::string SETNAM(kNameLength, ' ');
+  static std::string RUNNAM(kNameLength, ' ');
+  SETNAM.assign(kNameLength, ' ');
+  RUNNAM.assign(kNameLength, ' ');
+  FileNames names{"setup", "run", "OUTPUT"};
+  if (!have_setup) {
+    do {
+      prompt(out, {"NAME OF SETUP FILE?"});
+      SETNAM = read_name(in, SETNAM);
+    } while (!io::file_exists(SETNAM));
+    names.setup = trim_trailing(SETNAM);
+  }
+  if (!have_run) {
+    do {
+      prompt(out, {"NAME OF RUN FILE?"});
+      RUNNAM = read_name(in, RUNNAM);
+      prompt(out, {"NAME OF THE OUTPUT FILE IS: ", trim_trailing(RUNNAM) + ".out"});
+    } while (!io::file_exists(RUNNAM));
+    names.run = trim_trailing(RUNNAM);
+    names.output = trim_trailing(RUNNAM) + ".out";
+  }
+  return names;
+}
+
+// Do two names denote one file? Existing files are compared by device and inode, others by
+// their absolute, normalised paths.
+bool same_file(const std::string& a, const std::string& b) {
+  struct stat sa {}, sb {};
+  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+  std::error_code ea, eb;
+  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ea);
+  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), eb);
+  return !ea && !eb && pa == pb;
+}
+
+std::string table_file_name(int n) { return "f_" + std::to_string(n) + ".out"; }
+
+// The output file must not be an input file or a table file, and an input file must not be
+// a table file: the table files are rewritten before the inputs are read.
+void check_names(const FileNames& f) {
+  for (int n = 1; n <= 13; ++n) {
+    const std::string t = table_file_name(n);
+    if (same_file(f.output, t))
+      throw RefusedName{"quorvel: the output file " + f.output + " would overwrite the table file " + t};
+    if (same_file(f.setup, t))
+      throw RefusedName{"quorvel: the setup file " + f.setup + " is the table file " + t +
+                        ", which every run rewrites"};
+    if (same_file(f.run, t))
+      throw RefusedName{"quorvel: the run file " + f.run + " is the table file " + t +
+                        ", which every run rewrites"};
+  }
+  if (same_file(f.output, f.setup))
+    throw RefusedName{"quorvel: the output file " + f.output + " is the setup file"};
+  if (same_file(f.output, f.run))
+    throw RefusedName{"quorvel: the output file " + f.output + " is the run file"};
+}
+
+void write_table_files() {
+  for (int n = 1; n <= 13; ++n) io::open_text_output(io::kTableFirst - 1 + n, table_file_name(n));
+  tables::WRTF1();
+  tables::WRTF2();
+  tables::WRTF3();
+  tables::WRTF4();
+  tables::WRTF5();
+  tables::WRTF6();
+  tables::WRTF7();
+  tables::WRTF8();
+  tables::WRTF9();
+  tables::WRTF10();
+  tables::WRTF11();
+  tables::WRTF12();
+  tables::WRTF13();
+  for (int n = 1; n <= 13; ++n) io::close_channel(io::kTableFirst - 1 + n);
+}
+
+// Arrays that live for the whole run, filled by the setup phase. Extents: IBAS 3500 x 5;
+// ISOL, ICFL 10000 x 11; IELL 500 x 7 x 3; IROW, JCOL 45,562,500; J2BAS, M2BAS 3500;
+// AOMF 7 x 3 x 20; LTYP 20 (first index fastest). Mapped zeroed memory: a small run touches
+// only the pages it uses.
+struct StaticArrays {
+  io::LargeArray<std::int64_t> IBAS, ISOL, ICFL, IELL, IROW, JCOL, J2BAS, M2BAS, LTYP;
+  io::LargeArray<double> AOMF;
+  std::int64_t PRTL = 0;
+};
+
+// Work storage reserved at run time: HPACK 6,126,750; W 3500; WKLA, WKXTL 2000 (NLA,
+// NXTL); WKMU1, WKMU2 23814 (NLCMU); HR, HI, VR, VI, VR2 and the complex VC 3500 x 3500.
+struct WorkStorage {
+  io::LargeArray<double> HPACK, W, WKLA, WKXTL, WKMU2, WKMU1, HR, HI, VR, VI, VR2;
+  io::LargeArray<std::complex<double>> VC;
+};
+
+// Status number of a reservation that fails for want of memory, as the run phase reports it.
+constexpr std::int64_t kNoMemoryStatus = 41;
+
+// A failed reservation ends the run with an error line in the form of the run phase's own
+// reservation errors: the text, then the status number on the same line.
+template <class T>
+void reserve_or_stop(io::LargeArray<T>& a, std::size_t n, const char* name) {
+  if (a.reserve(n, name)) return;
+  io::write_list(static_cast<int>(IOUT),
+                 {std::string("ERROR: ALLOCATION ERROR IN MAIN FOR ") + name, kNoMemoryStatus});
+  io::stop_run();
+}
+
+bool reserve_static(StaticArrays& s) {
+  return s.IBAS.reserve(NBMAX * 5) && s.ISOL.reserve(NCFMAX * 11) && s.ICFL.reserve(NCFMAX * 11) &&
+         s.IELL.reserve(NELMAX * 7 * 3) && s.IROW.reserve(NII) && s.JCOL.reserve(NII) &&
+         s.J2BAS.reserve(NBMAX) && s.M2BAS.reserve(NBMAX) && s.LTYP.reserve(NLIGMAX) &&
+         s.AOMF.reserve(7 * 3 * NLIGMAX);
+}
+
+// Step 12: the eleven arrays of the run phase, in this order.
+void reserve_run_storage(WorkStorage& w) {
+  const std::size_t nn = static_cast<std::size_t>(NBMAX * NBMAX);
+  reserve_or_stop(w.W, NBMAX, "W");
+  reserve_or_stop(w.WKLA, NLA, "WKLA");
+  reserve_or_stop(w.WKXTL, NXTL, "WKXTL");
+  reserve_or_stop(w.WKMU2, NLCMU, "WKMU2");
+  reserve_or_stop(w.WKMU1, NLCMU, "WKMU1");
+  reserve_or_stop(w.HR, nn, "HR");
+  reserve_or_stop(w.HI, nn, "HI");
+  reserve_or_stop(w.VC, nn, "VC");
+  reserve_or_stop(w.VR, nn, "VR");
+  reserve_or_stop(w.VI, nn, "VI");
+  reserve_or_stop(w.VR2, nn, "VR2");
+}
+
+void release_run_storage(WorkStorage& w) {
+  w.W.release();
+  w.WKLA.release();
+  w.WKXTL.release();
+  w.WKMU2.release();
+  w.WKMU1.release();
+  w.HR.release();
+  w.HI.release();
+  w.VC.release();
+  w.HPACK.release();
+  w.VR.release();
+  w.VI.release();
+  w.VR2.release();
+}
+
+void open_channels(const FileNames& f) {
+  io::open_text_input(static_cast<int>(IN), f.setup);
+  io::open_text_input(io::kRun, f.run);
+  io::open_text_output(static_cast<int>(IOUT), f.output);
+  io::open_binary_scratch(io::kHandOver);
+  io::open_binary_scratch(io::kMagnetic);
+  for (int u = 7; u <= 10; ++u) io::open_text_scratch(u);
+}
+
+void write_banner() {
+  const int out = static_cast<int>(IOUT);
+  io::write_list(out, {"QUORVEL VERSION 1.3 01.05.2017"});
+  io::write_list(out, {std::string(53, '_')});
+  io::write_list(out, {"   "});
+}
+
+// Steps 5 to 15 of a run, from the opening of the named files to the removal of the
+// scratch files.
+void run_phases(const FileNames& names, StaticArrays& s) {
+  open_channels(names);                     // steps 5 and 6
+  write_table_files();                      // step 7
+  ISCR = 2;                                 // step 8
+  WorkStorage w;
+  reserve_or_stop(w.HPACK, NPMAX, "HPACK");  // step 9: before the banner
+  write_banner();                           // step 10
+  operators::RDSET(w.HPACK.data(), s.IBAS.data(), s.ISOL.data(), s.ICFL.data(), s.IROW.data(),
+                   s.JCOL.data(), s.IELL.data(), s.J2BAS.data(), s.M2BAS.data(), s.PRTL,
+                   s.AOMF.data(), s.LTYP.data());  // step 11
+  reserve_run_storage(w);                   // step 12: after the setup listings
+  run::MPROG(w.HR.data(), w.HI.data(), w.VR.data(), w.VI.data(), w.HPACK.data(), w.VR2.data(),
+             w.W.data(), w.VC.data(), w.WKLA.data(), w.WKMU1.data(), w.WKMU2.data(),
+             w.WKXTL.data(), s.IROW.data(), s.JCOL.data(), s.J2BAS.data(), s.M2BAS.data(),
+             s.PRTL, s.AOMF.data(), s.LTYP.data());  // step 13
+  release_run_storage(w);                   // step 14
+  io::close_channel(io::kHandOver);         // step 15: the scratch files vanish
+  io::close_channel(io::kMagnetic);
+  for (int u = 7; u <= 10; ++u) io::close_channel(u);
+}
+
+// Closes every channel after a stop; a failure while closing is reported, not hidden.
+int close_after_stop(std::ostream& err, int status) {
+  try {
+    io::close_all_channels();
+  } catch (const io::FileLayerError& e) {
+    err << e.what() << '\n';
+    return io::kExitFileLayer;
+  }
+  return status;
+}
+
+}  // namespace
+
+int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& console_err) {
+  set_floating_point_mode();  // step 1
+  // The static arrays exist for the whole run; without them nothing is started.
+  StaticArrays s;
+  if (!reserve_static(s)) {
+    console_err << "quorvel: not enough memory for the program's static arrays\n";
+    return io::kExitFileLayer;
+  }
+  IN = 5;  // step 2
+  IOUT = 6;
+  const bool have_setup = io::file_exists("setup");  // step 3
+  const bool have_run = io::file_exists("run");
+  FileNames names;
+  try {
+    names = dialogue(have_setup, have_run, console_in, console_out);  // step 4
+    check_names(names);
+  } catch (const ConsoleEnded&) {
+    console_err << "quorvel: console input ended during the file dialogue\n";
+    return io::kExitFileLayer;
+  } catch (const RefusedName& r) {
+    console_err << r.message << '\n';
+    return io::kExitFileLayer;
+  }
+  try {
+    run_phases(names, s);
+    io::close_all_channels();  // step 16: the setup, run, output and table input files
+  } catch (const io::RunStop& stop) {
+    if (!stop.word().empty()) console_err << stop.word() << '\n';
+    return close_after_stop(console_err, io::kExitErrorLine);
+  } catch (const io::FileLayerError& e) {
+    console_err << e.what() << '\n';
+    return close_after_stop(console_err, io::kExitFileLayer);
+  } catch (const std::bad_alloc&) {
+    console_err << "quorvel: not enough memory\n";
+    return close_after_stop(console_err, io::kExitFileLayer);
+  } catch (const std::exception& e) {
+    console_err << "quorvel: internal error: " << e.what() << '\n';
+    return close_after_stop(console_err, io::kExitFileLayer);
+  }
+  return io::kExitComplete;
+}
+
+}  // namespace quorvel::driver

@@ -1,0 +1,21 @@
+#include "driver/run_stop.hpp"
+
+#include "driver/channels.hpp"
+
+namespace quorvel::io {
+
+void error_stop(std::string_view text) {
+  write_list(kOutput, {text});
+  throw RunStop();
+}
+
+void error_stop_with_word(std::string_view text, std::string_view word) {
+  write_list(kOutput, {text});
+  throw RunStop(std::string(word));
+}
+
+void word_stop(std::string_view word) { throw RunStop(std::string(word)); }
+
+void stop_run() { throw RunStop(); }
+
+}  // namespace quorvel::io

@@ -1,0 +1,49 @@
+// How a run ends early. Routines that meet bad input write their error line to the output
+// channel and throw RunStop; failures of the file layer throw FileLayerError. Only the main
+// routine catches them: it writes the stop word or report, closes the channels (scratch files
+// vanish) and chooses the exit status.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace quorvel::io {
+
+// Exit statuses of the process.
+inline constexpr int kExitComplete = 0;    // the run completed (warnings allowed)
+inline constexpr int kExitErrorLine = 1;   // the run stopped after an error line
+inline constexpr int kExitFileLayer = 2;   // the file layer failed (report on standard error)
+
+// The run stops after an error line that is already on the output channel. `word` is the
+// stop word written to standard error on a line of its own ("NDD2", "GOTO-FEHLER"), or empty.
+class RunStop : public std::runtime_error {
+ public:
+  explicit RunStop(std::string word = {})
+      : std::runtime_error("run stopped after an error line"), word_(std::move(word)) {}
+  const std::string& word() const { return word_; }
+
+ private:
+  std::string word_;
+};
+
+// A failure of the file layer: open, read past end, conversion, write. `what()` is the report.
+class FileLayerError : public std::runtime_error {
+ public:
+  explicit FileLayerError(const std::string& report) : std::runtime_error(report) {}
+};
+
+// Writes `text` as one free-format line on the output channel (one leading blank) and stops.
+[[noreturn]] void error_stop(std::string_view text);
+
+// Writes `text` as one free-format line on the output channel, then stops with `word` on
+// standard error.
+[[noreturn]] void error_stop_with_word(std::string_view text, std::string_view word);
+
+// Stops with only `word` on standard error (the caller wrote its lines, if any).
+[[noreturn]] void word_stop(std::string_view word);
+
+// Stops after the caller has written its own error lines.
+[[noreturn]] void stop_run();
+
+}  // namespace quorvel::io

@@ -1,0 +1,20 @@
+# Writes a C++ source that holds the committed table texts as string literals.
+# Inputs: DATA_DIR (the data folder), OUT (the source to write). A configuration whose text
+# is not committed yet gets an empty text.
+set(body "// Generated at build time from src/tables/data/fN.txt; do not edit.\n#include \"tables/table_writers.hpp\"\nnamespace quorvel::tables {\nnamespace {\n")
+foreach(m RANGE 1 7)
+  set(file "${DATA_DIR}/f${m}.txt")
+  if(EXISTS "${file}")
+    file(READ "${file}" text)
+  else()
+    set(text "")
+  endif()
+  string(APPEND body "constexpr char kText${m}[] = R\"QTAB(${text})QTAB\";\n")
+endforeach()
+string(APPEND body "}  // namespace\nstd::string_view table_text(int m) {\n  switch (m) {\n")
+foreach(m RANGE 1 7)
+  string(APPEND body "    case ${m}: return {kText${m}, sizeof kText${m} - 1};\n")
+endforeach()
+string(APPEND body "    default: return {};\n  }\n}\n}  // namespace quorvel::tables\n")
+file(WRITE "${OUT}.tmp" "${body}")
+file(COPY_FILE "${OUT}.tmp" "${OUT}" ONLY_IF_DIFFERENT)
