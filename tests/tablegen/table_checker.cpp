@@ -13,10 +13,10 @@ namespace {
 
 const char* kLetters = "SPDFGHIKLMNOQ";
 
-template <typename... Parts>
-std::string say(const Parts&... parts) {
+template <typename... Items>
+std::string say(const Items&... items) {
   std::ostringstream s;
-  (s << ... << parts);
+  (s << ... << items);
   return s.str();
 }
 

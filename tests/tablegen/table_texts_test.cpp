@@ -59,6 +59,8 @@ struct QuasispinPair {
   int high, low;
 };
 
+void PrintTo(const QuasispinPair& p, std::ostream* os) { *os << "f" << p.high << "/f" << p.low; }
+
 class Quasispin : public ::testing::TestWithParam<QuasispinPair> {};
 
 TEST_P(Quasispin, PartnerElementsScaleByTheQuasispinFactors) {
