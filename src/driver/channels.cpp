@@ -32,9 +32,13 @@ struct Channel {
   std::size_t pos = 0;
   // Text output: records not yet written to the file (or all of them, for a capture).
   std::string buf;
+  // Text output after a rewind: the old records stay until the first new record is written,
+  // which then becomes the first record of the file.
+  bool cut_before_write = false;
   // Binary: stdio stream over fd.
   std::FILE* stream = nullptr;
-  bool maybe_behind_end = false;  // after a rewind: a write must cut the rest of the file
+  bool maybe_behind_end = false;  // after a rewind or a read: a write must cut the rest
+  bool last_was_write = false;    // stdio needs a positioning call between write and read
   long long fault_after = -1;     // injected full-disk fault: bytes still allowed
 };
 
@@ -109,11 +113,15 @@ void write_all(int unit, Channel& c, const char* p, std::size_t n) {
   }
 }
 
+// Writes the buffered records; the buffer keeps its capacity for the next records.
 void flush_text(int unit, Channel& c) {
   if (c.kind != Kind::TextOut || c.buf.empty()) return;
-  std::string pending;
-  pending.swap(c.buf);
-  write_all(unit, c, pending.data(), pending.size());
+  if (c.cut_before_write) {
+    if (::ftruncate(c.fd, 0) != 0) fail_errno(unit, c, "write failed");
+    c.cut_before_write = false;
+  }
+  write_all(unit, c, c.buf.data(), c.buf.size());
+  c.buf.clear();
 }
 
 int scratch_fd() {
@@ -137,7 +145,8 @@ void open_text_input(int unit, const std::string& name) {
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
-    fail(unit, c, "cannot open: not a regular file");
+    fail(unit, c, S_ISDIR(st.st_mode) ? "cannot open for reading: it is a directory"
+                                      : "cannot open for reading: not a regular file");
   }
   std::string data;
   char buf[65536];
@@ -210,14 +219,16 @@ void close_channel(int unit) {
   c = Channel{};
   switch (old.kind) {
     case Kind::TextOut: {
-      const bool ok = old.buf.empty() || (::write(old.fd, old.buf.data(), old.buf.size()) ==
-                                          static_cast<ssize_t>(old.buf.size()));
-      const int e = errno;
-      ::close(old.fd);
-      if (!ok && !old.scratch) {
-        errno = e;
-        fail_errno(unit, old, "write failed");
+      // The descriptor is closed whatever happens; a failed write of a named file is
+      // reported (a scratch file is never read, so its loss does not matter).
+      std::string report;
+      try {
+        flush_text(unit, old);
+      } catch (const FileLayerError& e) {
+        report = e.what();
       }
+      ::close(old.fd);
+      if (!report.empty() && !old.scratch) throw FileLayerError(report);
       break;
     }
     case Kind::Binary:
@@ -314,7 +325,8 @@ void rewind_channel(int unit) {
       break;
     case Kind::TextOut:
       flush_text(unit, c);
-      if (::ftruncate(c.fd, 0) != 0 || ::lseek(c.fd, 0, SEEK_SET) != 0) fail_errno(unit, c, "rewind failed");
+      if (::lseek(c.fd, 0, SEEK_SET) != 0) fail_errno(unit, c, "rewind failed");
+      c.cut_before_write = true;
       break;
     case Kind::TextCapture:
       c.buf.clear();
@@ -322,6 +334,7 @@ void rewind_channel(int unit) {
     case Kind::Binary:
       if (std::fseek(c.stream, 0, SEEK_SET) != 0) fail_errno(unit, c, "rewind failed");
       c.maybe_behind_end = true;
+      c.last_was_write = false;
       break;
     case Kind::Closed:
       fail(unit, c, "not open");
@@ -331,12 +344,14 @@ void rewind_channel(int unit) {
 void write_binary_record(int unit, std::initializer_list<BinaryItem> items) {
   Channel& c = open_slot(unit, Kind::Binary);
   if (c.maybe_behind_end) {
-    // Sequential files end after the last record written.
+    // A sequential file ends after the last record written: the records behind the
+    // position go. (The fseek also makes the switch from reading to writing legal.)
     const long at = std::ftell(c.stream);
-    if (at < 0 || std::fflush(c.stream) != 0 || ::ftruncate(c.fd, at) != 0)
+    if (at < 0 || std::fseek(c.stream, at, SEEK_SET) != 0 || ::ftruncate(c.fd, at) != 0)
       fail_errno(unit, c, "write failed");
     c.maybe_behind_end = false;
   }
+  c.last_was_write = true;
   std::uint64_t bytes = 0;
   for (const BinaryItem& it : items) bytes += it.bytes;
   charge(unit, c, bytes + sizeof bytes);
@@ -348,6 +363,9 @@ void write_binary_record(int unit, std::initializer_list<BinaryItem> items) {
 
 BinaryRecordReader::BinaryRecordReader(int unit) : unit_(unit), left_(0) {
   Channel& c = open_slot(unit, Kind::Binary);
+  if (c.last_was_write && std::fseek(c.stream, 0, SEEK_CUR) != 0) fail_errno(unit, c, "read failed");
+  c.last_was_write = false;
+  c.maybe_behind_end = true;
   std::uint64_t bytes = 0;
   if (std::fread(&bytes, sizeof bytes, 1, c.stream) != 1) {
     if (std::ferror(c.stream)) fail_errno(unit, c, "read failed");

@@ -70,111 +70,118 @@ std::optional<double> parse_real(std::string_view s) {
   return v;
 }
 
-std::optional<std::string> FreeFormatReader::next(ReadStatus& status, bool& null_value) {
-  status = ReadStatus::Ok;
-  null_value = false;
-  if (slashed_) {
-    null_value = true;
-    return std::nullopt;
+// After a value: the blanks that follow it and at most one comma, or a slash, which ends
+// the values.
+void FreeFormatReader::skip_separator() {
+  while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
+  if (pos_ >= text_.size()) return;
+  if (text_[pos_] == ',') {
+    ++pos_;
+  } else if (text_[pos_] == '/') {
+    ++pos_;
+    slashed_ = true;
   }
+}
+
+// A quoted text starting at pos_ (the opening quote) into item_.
+void FreeFormatReader::scan_quoted() {
+  const char q = text_[pos_++];
+  quoted_ = true;
+  while (pos_ < text_.size()) {
+    const char c = text_[pos_++];
+    if (c != q) {
+      item_.push_back(c);
+      continue;
+    }
+    if (pos_ < text_.size() && text_[pos_] == q) {
+      item_.push_back(q);
+      ++pos_;
+      continue;
+    }
+    return;
+  }
+}
+
+// A value or r*value / r* starting at pos_ (not a separator).
+FreeFormatReader::Item FreeFormatReader::scan_value() {
+  item_.clear();
+  quoted_ = false;
+  // A repeat count: digits directly followed by '*'.
+  std::size_t k = pos_;
+  while (k < text_.size() && is_digit(text_[k])) ++k;
+  long long repeat = 1;
+  bool counted = false;
+  if (k > pos_ && k < text_.size() && text_[k] == '*') {
+    const auto r = parse_integer(text_.substr(pos_, k - pos_));
+    if (r && *r > 0) {
+      repeat = *r;
+      pos_ = k + 1;
+      counted = true;
+    }
+  }
+  // r* followed by a separator or the end is r null values.
+  const bool null_values = counted && (pos_ >= text_.size() || is_blank(text_[pos_]) ||
+                                       text_[pos_] == ',' || text_[pos_] == '/');
+  const Item kind = null_values ? Item::Null : Item::Value;
+  if (kind == Item::Value) {
+    if (text_[pos_] == '\'' || text_[pos_] == '"') {
+      scan_quoted();
+    } else {
+      while (pos_ < text_.size() && !is_blank(text_[pos_]) && text_[pos_] != ',' && text_[pos_] != '/')
+        item_.push_back(text_[pos_++]);
+    }
+  }
+  skip_separator();
+  repeat_left_ = repeat - 1;
+  repeat_kind_ = kind;
+  return kind;
+}
+
+FreeFormatReader::Item FreeFormatReader::next() {
+  if (slashed_) return Item::Null;
   if (repeat_left_ > 0) {
     --repeat_left_;
-    if (!repeat_value_) null_value = true;
-    return repeat_value_;
+    return repeat_kind_;
   }
-  // Skip blanks and at most one comma (a value was read before it); a further comma
-  // before any value is a null value.
   while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-  if (pos_ < text_.size() && text_[pos_] == ',') {
+  if (pos_ >= text_.size()) return Item::End;
+  if (text_[pos_] == ',') {  // nothing between two separators: a null value
     ++pos_;
-    if (!after_value_) {
-      null_value = true;
-      return std::nullopt;
-    }
-    after_value_ = false;
-    while (pos_ < text_.size() && is_blank(text_[pos_])) ++pos_;
-    if (pos_ < text_.size() && text_[pos_] == ',') {
-      null_value = true;  // ",," : the value between the commas is null
-      return std::nullopt;
-    }
-  }
-  if (pos_ >= text_.size()) {
-    status = ReadStatus::EndOfRecord;
-    return std::nullopt;
+    return Item::Null;
   }
   if (text_[pos_] == '/') {
+    ++pos_;
     slashed_ = true;
-    null_value = true;
-    return std::nullopt;
+    return Item::Null;
   }
-  std::string item;
-  if (text_[pos_] == '\'' || text_[pos_] == '"') {
-    const char q = text_[pos_++];
-    for (;;) {
-      if (pos_ >= text_.size()) {
-        status = ReadStatus::EndOfRecord;
-        return std::nullopt;
-      }
-      if (text_[pos_] == q) {
-        if (pos_ + 1 < text_.size() && text_[pos_ + 1] == q) {
-          item.push_back(q);
-          pos_ += 2;
-          continue;
-        }
-        ++pos_;
-        break;
-      }
-      item.push_back(text_[pos_++]);
-    }
-    after_value_ = true;
-    return item;
-  }
-  while (pos_ < text_.size() && !is_blank(text_[pos_]) && text_[pos_] != ',' && text_[pos_] != '/')
-    item.push_back(text_[pos_++]);
-  after_value_ = true;
-  // r*value or r*
-  const std::size_t star = item.find('*');
-  if (star != std::string::npos) {
-    const auto r = parse_integer(std::string_view(item).substr(0, star));
-    if (r && *r > 0 && item.substr(0, star).find_first_of("+-") == std::string::npos) {
-      const std::string rest = item.substr(star + 1);
-      repeat_value_ = rest.empty() ? std::nullopt : std::optional<std::string>(rest);
-      repeat_left_ = *r - 1;
-      if (!repeat_value_) null_value = true;
-      return repeat_value_;
-    }
-  }
-  return item;
+  return scan_value();
 }
 
 ReadStatus FreeFormatReader::read(std::int64_t& v) {
-  ReadStatus status;
-  bool null_value;
-  const auto item = next(status, null_value);
-  if (status != ReadStatus::Ok || null_value) return status;
-  const auto x = parse_integer(*item);
+  const Item it = next();
+  if (it == Item::End) return ReadStatus::EndOfRecord;
+  if (it == Item::Null) return ReadStatus::Ok;
+  const auto x = quoted_ ? std::nullopt : parse_integer(item_);
   if (!x) return ReadStatus::ConversionError;
   v = *x;
   return ReadStatus::Ok;
 }
 
 ReadStatus FreeFormatReader::read(double& v) {
-  ReadStatus status;
-  bool null_value;
-  const auto item = next(status, null_value);
-  if (status != ReadStatus::Ok || null_value) return status;
-  const auto x = parse_real(*item);
+  const Item it = next();
+  if (it == Item::End) return ReadStatus::EndOfRecord;
+  if (it == Item::Null) return ReadStatus::Ok;
+  const auto x = quoted_ ? std::nullopt : parse_real(item_);
   if (!x) return ReadStatus::ConversionError;
   v = *x;
   return ReadStatus::Ok;
 }
 
 ReadStatus FreeFormatReader::read(std::string& v) {
-  ReadStatus status;
-  bool null_value;
-  const auto item = next(status, null_value);
-  if (status != ReadStatus::Ok || null_value) return status;
-  v = *item;
+  const Item it = next();
+  if (it == Item::End) return ReadStatus::EndOfRecord;
+  if (it == Item::Null) return ReadStatus::Ok;
+  v = item_;
   return ReadStatus::Ok;
 }
 

@@ -5,15 +5,20 @@
 
 #include <cstddef>
 #include <new>
+#include <string_view>
 
 namespace quorvel::io {
 
 // Maps `bytes` of zeroed memory; nullptr when the reservation fails.
 void* map_zeroed(std::size_t bytes);
 void unmap(void* p, std::size_t bytes);
-// Makes the next `count` reservations fail (tests of the reservation-failure paths);
-// a negative count removes the fault.
+// Lets `after_successes` more reservations succeed and makes the ones after them fail
+// (tests of the reservation-failure paths); a negative count removes the fault.
 void inject_reservation_fault(int after_successes);
+// Makes every reservation tagged `tag` fail (tests); an empty tag removes the fault.
+void inject_reservation_fault_for(std::string_view tag);
+// Is a reservation of this tag to fail?
+bool reservation_fault_for(std::string_view tag);
 
 template <class T>
 class LargeArray {
@@ -23,9 +28,11 @@ class LargeArray {
   LargeArray(const LargeArray&) = delete;
   LargeArray& operator=(const LargeArray&) = delete;
 
-  // Reserves `n` zeroed elements; false when the reservation fails.
-  bool reserve(std::size_t n) {
+  // Reserves `n` zeroed elements; false when the reservation fails. `tag` names the
+  // array for fault injection in tests (the program's name of the array, e.g. "HPACK").
+  bool reserve(std::size_t n, std::string_view tag = {}) {
     release();
+    if (!tag.empty() && reservation_fault_for(tag)) return false;
     void* p = map_zeroed(n * sizeof(T));
     if (p == nullptr) return false;
     data_ = static_cast<T*>(p);

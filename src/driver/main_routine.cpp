@@ -12,6 +12,7 @@
 #if defined(__SSE__)
 #include <xmmintrin.h>
 #endif
+#include <exception>
 
 #include "driver/capacities.hpp"
 #include "driver/channels.hpp"
@@ -43,7 +44,12 @@ struct RefusedName {
 // Results that would be subnormal become zero, and subnormal operands count as zero.
 void set_floating_point_mode() {
 #if defined(__SSE__)
-  _mm_setcsr(_mm_getcsr() | 0x8040);  // FTZ (bit 15) and DAZ (bit 6)
+  _mm_setcsr(_mm_getcsr() | 0x8040);  // MXCSR: FTZ (bit 15) and DAZ (bit 6)
+#elif defined(__aarch64__)
+  std::uint64_t fpcr;
+  asm volatile("mrs %0, fpcr" : "=r"(fpcr));
+  fpcr |= std::uint64_t{1} << 24;  // FZ: flushes subnormal results and operands alike
+  asm volatile("msr fpcr, %0" : : "r"(fpcr));
 #endif
 }
 
@@ -156,36 +162,44 @@ void write_table_files() {
   for (int n = 1; n <= 13; ++n) io::close_channel(io::kTableFirst - 1 + n);
 }
 
-// Arrays that live for the whole run, filled by the setup phase.
+// Arrays that live for the whole run, filled by the setup phase. Extents: IBAS 3500 x 5;
+// ISOL, ICFL 10000 x 11; IELL 500 x 7 x 3; IROW, JCOL 45,562,500; J2BAS, M2BAS 3500;
+// AOMF 7 x 3 x 20; LTYP 20 (first index fastest). Mapped zeroed memory: a small run touches
+// only the pages it uses.
 struct StaticArrays {
   io::LargeArray<std::int64_t> IBAS, ISOL, ICFL, IELL, IROW, JCOL, J2BAS, M2BAS, LTYP;
   io::LargeArray<double> AOMF;
   std::int64_t PRTL = 0;
 };
 
-// Work storage reserved at run time.
+// Work storage reserved at run time: HPACK 6,126,750; W 3500; WKLA, WKXTL 2000 (NLA,
+// NXTL); WKMU1, WKMU2 23814 (NLCMU); HR, HI, VR, VI, VR2 and the complex VC 3500 x 3500.
 struct WorkStorage {
   io::LargeArray<double> HPACK, W, WKLA, WKXTL, WKMU2, WKMU1, HR, HI, VR, VI, VR2;
   io::LargeArray<std::complex<double>> VC;
 };
 
+// Status number of a reservation that fails for want of memory, as the run phase reports it.
+constexpr std::int64_t kNoMemoryStatus = 41;
+
+// A failed reservation ends the run with an error line in the form of the run phase's own
+// reservation errors: the text, then the status number on the same line.
 template <class T>
 void reserve_or_stop(io::LargeArray<T>& a, std::size_t n, const char* name) {
-  if (!a.reserve(n))
-    io::error_stop(std::string("ERROR: ALLOCATION ERROR IN MAIN FOR ") + name +
-                   " (NOT ENOUGH MEMORY)");
+  if (a.reserve(n, name)) return;
+  io::write_list(static_cast<int>(IOUT),
+                 {std::string("ERROR: ALLOCATION ERROR IN MAIN FOR ") + name, kNoMemoryStatus});
+  io::stop_run();
 }
 
-void reserve_static(StaticArrays& s) {
-  // Mapped, not touched: a failure here leaves no file behind, as nothing is open yet.
-  const bool ok = s.IBAS.reserve(NBMAX * 5) && s.ISOL.reserve(NCFMAX * 11) &&
-                  s.ICFL.reserve(NCFMAX * 11) && s.IELL.reserve(NELMAX * 7 * 3) &&
-                  s.IROW.reserve(NII) && s.JCOL.reserve(NII) && s.J2BAS.reserve(NBMAX) &&
-                  s.M2BAS.reserve(NBMAX) && s.LTYP.reserve(NLIGMAX) &&
-                  s.AOMF.reserve(7 * 3 * NLIGMAX);
-  if (!ok) throw std::bad_alloc();
+bool reserve_static(StaticArrays& s) {
+  return s.IBAS.reserve(NBMAX * 5) && s.ISOL.reserve(NCFMAX * 11) && s.ICFL.reserve(NCFMAX * 11) &&
+         s.IELL.reserve(NELMAX * 7 * 3) && s.IROW.reserve(NII) && s.JCOL.reserve(NII) &&
+         s.J2BAS.reserve(NBMAX) && s.M2BAS.reserve(NBMAX) && s.LTYP.reserve(NLIGMAX) &&
+         s.AOMF.reserve(7 * 3 * NLIGMAX);
 }
 
+// Step 12: the eleven arrays of the run phase, in this order.
 void reserve_run_storage(WorkStorage& w) {
   const std::size_t nn = static_cast<std::size_t>(NBMAX * NBMAX);
   reserve_or_stop(w.W, NBMAX, "W");
@@ -234,25 +248,23 @@ void write_banner() {
 
 // Steps 5 to 15 of a run, from the opening of the named files to the removal of the
 // scratch files.
-void run_phases(const FileNames& names) {
-  open_channels(names);
-  write_table_files();
-  ISCR = 2;
-  StaticArrays s;
-  reserve_static(s);
+void run_phases(const FileNames& names, StaticArrays& s) {
+  open_channels(names);                     // steps 5 and 6
+  write_table_files();                      // step 7
+  ISCR = 2;                                 // step 8
   WorkStorage w;
-  reserve_or_stop(w.HPACK, NPMAX, "HPACK");
-  write_banner();
+  reserve_or_stop(w.HPACK, NPMAX, "HPACK");  // step 9: before the banner
+  write_banner();                           // step 10
   operators::RDSET(w.HPACK.data(), s.IBAS.data(), s.ISOL.data(), s.ICFL.data(), s.IROW.data(),
                    s.JCOL.data(), s.IELL.data(), s.J2BAS.data(), s.M2BAS.data(), s.PRTL,
-                   s.AOMF.data(), s.LTYP.data());
-  reserve_run_storage(w);
+                   s.AOMF.data(), s.LTYP.data());  // step 11
+  reserve_run_storage(w);                   // step 12: after the setup listings
   run::MPROG(w.HR.data(), w.HI.data(), w.VR.data(), w.VI.data(), w.HPACK.data(), w.VR2.data(),
              w.W.data(), w.VC.data(), w.WKLA.data(), w.WKMU1.data(), w.WKMU2.data(),
              w.WKXTL.data(), s.IROW.data(), s.JCOL.data(), s.J2BAS.data(), s.M2BAS.data(),
-             s.PRTL, s.AOMF.data(), s.LTYP.data());
-  release_run_storage(w);
-  io::close_channel(io::kHandOver);
+             s.PRTL, s.AOMF.data(), s.LTYP.data());  // step 13
+  release_run_storage(w);                   // step 14
+  io::close_channel(io::kHandOver);         // step 15: the scratch files vanish
   io::close_channel(io::kMagnetic);
   for (int u = 7; u <= 10; ++u) io::close_channel(u);
 }
@@ -271,14 +283,20 @@ int close_after_stop(std::ostream& err, int status) {
 }  // namespace
 
 int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& console_err) {
-  set_floating_point_mode();
-  IN = 5;
+  set_floating_point_mode();  // step 1
+  // The static arrays exist for the whole run; without them nothing is started.
+  StaticArrays s;
+  if (!reserve_static(s)) {
+    console_err << "quorvel: not enough memory for the program's static arrays\n";
+    return io::kExitFileLayer;
+  }
+  IN = 5;  // step 2
   IOUT = 6;
-  const bool have_setup = io::file_exists("setup");
+  const bool have_setup = io::file_exists("setup");  // step 3
   const bool have_run = io::file_exists("run");
   FileNames names;
   try {
-    names = dialogue(have_setup, have_run, console_in, console_out);
+    names = dialogue(have_setup, have_run, console_in, console_out);  // step 4
     check_names(names);
   } catch (const ConsoleEnded&) {
     console_err << "quorvel: console input ended during the file dialogue\n";
@@ -288,8 +306,8 @@ int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& cons
     return io::kExitFileLayer;
   }
   try {
-    run_phases(names);
-    io::close_all_channels();
+    run_phases(names, s);
+    io::close_all_channels();  // step 16: the setup, run, output and table input files
   } catch (const io::RunStop& stop) {
     if (!stop.word().empty()) console_err << stop.word() << '\n';
     return close_after_stop(console_err, io::kExitErrorLine);
@@ -298,6 +316,9 @@ int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& cons
     return close_after_stop(console_err, io::kExitFileLayer);
   } catch (const std::bad_alloc&) {
     console_err << "quorvel: not enough memory\n";
+    return close_after_stop(console_err, io::kExitFileLayer);
+  } catch (const std::exception& e) {
+    console_err << "quorvel: internal error: " << e.what() << '\n';
     return close_after_stop(console_err, io::kExitFileLayer);
   }
   return io::kExitComplete;

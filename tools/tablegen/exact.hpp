@@ -18,10 +18,10 @@ struct GeneratorError : std::runtime_error {
 };
 
 // The texts of the arguments written one after the other (messages and labels).
-template <typename... Parts>
-std::string concat(const Parts&... parts) {
+template <typename... Items>
+std::string concat(const Items&... items) {
   std::ostringstream s;
-  (s << ... << parts);
+  (s << ... << items);
   return s.str();
 }
 

@@ -4,8 +4,6 @@
 #include "records.hpp"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <array>
@@ -250,31 +248,13 @@ void flip_tables(std::vector<Tables>& tables, const Variables& v, const std::vec
 
 }  // namespace
 
-void apply_sign_convention(std::vector<Tables>& tables) {
-  const Variables v = make_variables(tables);
-  System sys(v.count);
-  // f0, f1 and f2 are fixed: the vacuum, a+(3, up)|0> and the Condon-Shortley states.
-  for (std::size_t i = 0; i < v.count; ++i)
-    if (v.origin[i].first <= 2) {
-      Equation e;
-      e.vars = Bits(v.count);
-      e.vars.flip(i);
-      e.why = concat("fixed state of f", v.origin[i].first);
-      sys.add(std::move(e));
-    }
-  add_record_equations(sys, v, tables);
-  add_universal_equations(sys, v, tables);
-  auto [x0, null] = sys.solve();
-  if (std::getenv("QUORVEL_TABLEGEN_DEBUG"))
-    for (const auto& z : null) {
-      std::string msg = "free:";
-      for (std::size_t i = 0; i < v.count; ++i)
-        if (z[i]) msg += concat(" f", v.origin[i].first, ":", tables[static_cast<std::size_t>(v.origin[i].first)].terms[static_cast<std::size_t>(v.origin[i].second)].label);
-      fprintf(stderr, "%s\n", msg.c_str());
-    }
-  if (null.size() > 30) throw GeneratorError(concat("too many free signs: ", null.size()));
-  // The free components: the choices that meet every stated sign count, found by running
-  // through all choices in Gray-code order (one component changes per step).
+// The choices of the free components (null space) that meet every stated sign count, found by
+// running through all of them in Gray-code order: one component changes per step, and with it
+// the signs of the entries whose two terms it separates.
+std::vector<std::vector<bool>> choices_meeting_counts(const Variables& v, const std::vector<Tables>& tables,
+                                                      const std::vector<bool>& x0,
+                                                      const std::vector<std::vector<bool>>& null) {
+  if (null.size() > 24) throw GeneratorError(concat("too many free signs: ", null.size()));
   struct Counter {
     SignCount target;
     int value = 0;
@@ -340,8 +320,25 @@ void apply_sign_convention(std::vector<Tables>& tables) {
       tally(entries[i], 1);
     }
   }
-  if (std::getenv("QUORVEL_TABLEGEN_DEBUG"))
-    fprintf(stderr, "%zu free components, %zu choices meet the sign counts\n", null.size(), matches.size());
+  return matches;
+}
+
+void apply_sign_convention(std::vector<Tables>& tables) {
+  const Variables v = make_variables(tables);
+  System sys(v.count);
+  // f0, f1 and f2 are fixed: the vacuum, a+(3, up)|0> and the Condon-Shortley states.
+  for (std::size_t i = 0; i < v.count; ++i)
+    if (v.origin[i].first <= 2) {
+      Equation e;
+      e.vars = Bits(v.count);
+      e.vars.flip(i);
+      e.why = concat("fixed state of f", v.origin[i].first);
+      sys.add(std::move(e));
+    }
+  add_record_equations(sys, v, tables);
+  add_universal_equations(sys, v, tables);
+  auto [x0, null] = sys.solve();
+  const std::vector<std::vector<bool>> matches = choices_meeting_counts(v, tables, x0, null);
   if (matches.empty()) throw GeneratorError("no choice of the free signs meets the sign counts");
   // Choices that differ only by the sign of whole configurations give the same texts.
   flip_tables(tables, v, matches.front());

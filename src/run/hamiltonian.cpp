@@ -1,0 +1,185 @@
+// Hamiltonian assembly from the hand-over records, diagonalisation and the sort of levels.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <span>
+#include <utility>
+
+#include "algebra/lapack.hpp"
+#include "driver/channels.hpp"
+#include "driver/run_stop.hpp"
+#include "run/run_steps.hpp"
+#include "run/run_timing.hpp"
+
+namespace quorvel::run {
+
+namespace {
+
+// A coefficient below 0.001 cm-1 in magnitude, or not a number, adds nothing.
+bool enters(double C) { return !(std::abs(C) < 0.001) && !std::isnan(C); }
+
+void zero_block(double* M, std::int64_t N) {
+  for (std::int64_t j = 0; j < N; ++j)
+    std::fill(M + at(0, j), M + at(N, j), 0.0);
+}
+
+// M(i, j) += c BUF(p) over the lower triangle, for the packed record BUF (row by row:
+// element (i, j), j <= i, 0-based, at i(i+1)/2 + j). The rows are taken in bands so that
+// the column-major matrix is written in contiguous runs while the band's part of the record
+// stays in cache.
+void add_packed(const double* BUF, std::int64_t N, double* M, double c) {
+  constexpr std::int64_t kBand = 64;
+  for (std::int64_t i0 = 0; i0 < N; i0 += kBand) {
+    const std::int64_t i1 = std::min(i0 + kBand, N);
+    for (std::int64_t j = 0; j < i1; ++j)
+      for (std::int64_t i = std::max(i0, j); i < i1; ++i)
+        M[at(i, j)] += c * BUF[i * (i + 1) / 2 + j];
+  }
+}
+
+// Reads one packed record into BUF, always; when C enters, adds C times it into the lower
+// triangle of H. When U is given (the real crystal-field records, with E1 entering), adds E1
+// times the record into U: the records of one rank fill disjoint positions, so U receives
+// E1 times the sum of that rank's real records.
+void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C, double* U,
+            double E1) {
+  {
+    TimedStep t(Step::ReadHandOver);
+    io::BinaryRecordReader r(io::kHandOver);
+    r.get(std::span<double>(BUF, static_cast<std::size_t>(NPACK)));
+  }
+  TimedStep t(Step::Assembly);
+  if (U != nullptr) add_packed(BUF, N, U, E1);
+  if (enters(C)) add_packed(BUF, N, H, C);
+}
+
+double* intensity_matrix(std::int64_t K) {
+  RunStatics& st = statics();
+  io::LargeArray<double>& U = K == 2 ? st.UK2 : K == 4 ? st.UK4 : st.UK6;
+  if (U.data() == nullptr && !U.reserve(static_cast<std::size_t>(NBMAX * NBMAX)))
+    throw std::bad_alloc();
+  return U.data();
+}
+
+// The order of the levels after the exchange sort: for i < j in turn, W(j) <= W(i) exchanges
+// the two, so equal values swap and a value that is not a number stays. order[c] is the
+// solver's column that becomes column c.
+std::vector<std::int64_t> sorted_order(double* W, std::int64_t N) {
+  std::vector<std::int64_t> order(static_cast<std::size_t>(N));
+  std::iota(order.begin(), order.end(), 0);
+  for (std::int64_t i = 0; i + 1 < N; ++i)
+    for (std::int64_t j = i + 1; j < N; ++j)
+      if (W[j] <= W[i]) {
+        std::swap(W[i], W[j]);
+        std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
+      }
+  return order;
+}
+
+[[noreturn]] void solver_failed(std::int64_t info) {
+  io::write_list(io::kOutput, {"ERROR: EIGENVALUE SOLVER FAILED, INFO = ", info});
+  io::stop_run();
+}
+
+void diagonalise_real(std::int64_t N, const RunArrays& a) {
+  io::LargeArray<double> work;
+  io::LargeArray<std::int64_t> iwork;
+  const std::int64_t lwork = 2 * N * N + 6 * N + 1, liwork = 5 * N + 3;
+  if (!work.reserve(static_cast<std::size_t>(lwork)) ||
+      !iwork.reserve(static_cast<std::size_t>(liwork)))
+    throw std::bad_alloc();
+  try {
+    TimedStep t(Step::Solver);
+    algebra::DSYEVD('V', 'L', N, a.HR, NBMAX, a.W, work.data(), lwork, iwork.data(), liwork);
+  } catch (const algebra::SolverFailure& f) {
+    solver_failed(f.info());
+  }
+  TimedStep t(Step::Solver);
+  const std::vector<std::int64_t> order = sorted_order(a.W, N);
+  for (std::int64_t c = 0; c < N; ++c) {
+    const double* src = a.HR + at(0, order[static_cast<std::size_t>(c)]);
+    std::copy(src, src + N, a.VR + at(0, c));
+    std::copy(src, src + N, a.VR2 + at(0, c));
+  }
+}
+
+// The complex Hamiltonian is built in VC, which the solver overwrites with the eigenvectors;
+// the sorted real and imaginary parts pass through VR and VI.
+void diagonalise_complex(std::int64_t N, const RunArrays& a) {
+  {
+    TimedStep t(Step::Assembly);
+    for (std::int64_t j = 0; j < N; ++j)
+      for (std::int64_t i = 0; i < N; ++i) a.VC[at(i, j)] = {a.HR[at(i, j)], a.HI[at(i, j)]};
+  }
+  {
+    io::LargeArray<std::complex<double>> work;
+    io::LargeArray<double> rwork;
+    io::LargeArray<std::int64_t> iwork;
+    const std::int64_t lwork = N * N + 2 * N, lrwork = 2 * N * N + 5 * N + 1, liwork = 5 * N + 3;
+    if (!work.reserve(static_cast<std::size_t>(lwork)) ||
+        !rwork.reserve(static_cast<std::size_t>(lrwork)) ||
+        !iwork.reserve(static_cast<std::size_t>(liwork)))
+      throw std::bad_alloc();
+    try {
+      TimedStep t(Step::Solver);
+      algebra::ZHEEVD('V', 'L', N, a.VC, NBMAX, a.W, work.data(), lwork, rwork.data(), lrwork,
+                      iwork.data(), liwork);
+    } catch (const algebra::SolverFailure& f) {
+      solver_failed(f.info());
+    }
+  }
+  TimedStep t(Step::Solver);
+  const std::vector<std::int64_t> order = sorted_order(a.W, N);
+  for (std::int64_t c = 0; c < N; ++c) {
+    const std::complex<double>* src = a.VC + at(0, order[static_cast<std::size_t>(c)]);
+    for (std::int64_t i = 0; i < N; ++i) {
+      a.VR[at(i, c)] = src[i].real();
+      a.VI[at(i, c)] = src[i].imag();
+    }
+  }
+  for (std::int64_t c = 0; c < N; ++c)
+    for (std::int64_t i = 0; i < N; ++i) {
+      a.VC[at(i, c)] = {a.VR[at(i, c)], a.VI[at(i, c)]};
+      a.VR2[at(i, c)] = a.VR[at(i, c)];
+    }
+}
+
+}  // namespace
+
+void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const RunArrays& a) {
+  const std::int64_t N = h.NBAS, NPACK = h.NPACK;
+  double* U[3] = {intensity_matrix(2), intensity_matrix(4), intensity_matrix(6)};
+  {
+    TimedStep t(Step::Assembly);
+    // HI is read only by the complex problem.
+    for (double* M : {a.HR, U[0], U[1], U[2]}) zero_block(M, N);
+    if (h.CFREAL != 1) zero_block(a.HI, N);
+    for (std::int64_t j = 0; j < N; ++j)
+      std::fill(a.VC + at(0, j), a.VC + at(N, j), std::complex<double>(0.0));
+  }
+  {
+    TimedStep t(Step::ReadHandOver);
+    read_head_records();
+  }
+  const RunStatics& st = statics();
+  const double E1 = s.P[0];
+  // E1, E2, E3 and ZETA (with the hole sign).
+  for (std::size_t b = 0; b <= static_cast<std::size_t>(h.LQN); ++b)
+    ADDMAT(a.HPACK, NPACK, N, a.HR, s.P[b], nullptr, 0.0);
+  for (std::int64_t kq = 2; kq <= kComponents; ++kq) {
+    if (h.KQZERO[kq - 1]) continue;
+    double* Uk = enters(E1) ? U[rank_of(kq) / 2 - 1] : nullptr;
+    ADDMAT(a.HPACK, NPACK, N, a.HR, st.BKQR[kq - 1], Uk, E1);
+    if (h.CFREAL != 1 && component_of(kq) > 0)
+      ADDMAT(a.HPACK, NPACK, N, a.HI, st.BKQI[kq - 1], nullptr, 0.0);
+  }
+}
+
+void diagonalise(const HandOverHead& h, const RunArrays& a) {
+  if (h.CFREAL == 1)
+    diagonalise_real(h.NBAS, a);
+  else
+    diagonalise_complex(h.NBAS, a);
+}
+
+}  // namespace quorvel::run

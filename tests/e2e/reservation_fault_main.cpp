@@ -1,0 +1,12 @@
+// The program with one reservation made to fail: the only argument names the array
+// ("HPACK", "W", ... "VR2"). Built for the end-to-end tests only; the program itself takes
+// no arguments.
+#include <iostream>
+
+#include "driver/large_array.hpp"
+#include "driver/main_routine.hpp"
+
+int main(int argc, char** argv) {
+  if (argc > 1) quorvel::io::inject_reservation_fault_for(argv[1]);
+  return quorvel::driver::MAIN(std::cin, std::cout, std::cerr);
+}
