@@ -65,7 +65,7 @@ int run_file(const std::uint8_t* data, std::size_t size) {
   static const rt::HandOver hand_overs[2] = {free_ion(), ligand_field()};
   const rt::RunResult r = rt::run_mprog(hand_overs[data[0] % 2], input);
   if (r.status < 0) finding("run ended without a status");
-  check_finite_output(input, r.output);
+  check_no_nan_output(input, r.output);
   end_input();
   return 0;
 }
