@@ -62,9 +62,17 @@ struct BadInput {
   int status;              // 0 complete, 1 after an error line, 2 after a file-layer report
   std::string last;        // the last non-empty line of the output file exactly; "" when not checked
   std::string report;      // a text standard error must hold; "" when it must be empty
+  std::string holds = {};  // a text the output file must hold; "" when not checked
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+// The text with carriage return and line feed at every line end.
+std::string crlf(const std::string& t) {
+  std::string out;
+  for (const char c : t) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return out;
+}
 
 std::string garbage() {
   std::string g;
@@ -180,6 +188,12 @@ std::vector<BadInput> setup_cases() {
        line("ERROR: ATOMS OF LIGAND 1 DEFINE NO LIGAND FRAME"), ""},
       {"LigandValueLetter", S, setup_with(14, "LGND 1 A 2 1 4"), kRunText, 2, "", "LGND"},
       {"LigandValueInfinity", S, setup_with(14, "LGND 1 1 2 1 Infinity"), kRunText, 2, "", "LGND"},
+      // Inputs the program takes as they are: the run completes.
+      {"CellLengthTooWideForItsField", S, setup_with(4, "CELL 12345.0 10.0 10.0 90.0 90.0 90.0"),
+       kRunText, 0, "", "", "             ******"},
+      {"WindowsLineEnds", S, crlf(kSetupText), kRunText, 0, "", "", " GEOMETRY DEFINED FOR THE F 2"},
+      {"BodyLineBeyondColumn120", S, setup_with(8, "CL2   -0.27  0.00  0.00" + std::string(100, ' ') + "9.9"),
+       kRunText, 0, "", ""},
   };
 }
 
@@ -255,6 +269,11 @@ std::vector<BadInput> run_cases() {
       {"EsigNaN", R, kSetupText, run_with(5, "ESIG NaN"), 1, not_finite, ""},
       {"EpixInfinity", R, kSetupText, run_with(6, "EPIX -Infinity"), 1, not_finite, ""},
       {"EsigBeyondDoubleRange", R, kSetupText, run_with(5, "ESIG 1.0E999"), 1, not_finite, ""},
+      {"ValuesBeyondColumn72", R, kSetupText, run_with(5, "ESIG 300.0" + std::string(62, ' ') + "400.0"), 0,
+       "", ""},
+      {"EsigValuesSeparatedByACommaOnly", R, kSetupText, run_with(5, "ESIG 300.0,400.0"), 0, "", ""},
+      {"SecondTempLineEndingEarly", R, kSetupText, run_with(0, "", {"TEMP 10.0 300.0 3", "TEMP 5.0 50.0"}), 0,
+       "", ""},
       {"RefractiveIndexZero", R, kSetupText, run_with(0, "", {"REFR 0.0"}), 1,
        line("ERROR: REFRACTIVE INDEX NOT POSITIVE IN RUN"), ""},
       {"RefractiveIndexNegative", R, kSetupText, run_with(0, "", {"REFR -1.5"}), 1,
@@ -326,6 +345,9 @@ TEST_P(BadInputTest, EndsAsDecided) {
   EXPECT_EQ(r.status, c.status) << "standard error:\n" << r.console_err << "output:\n" << r.output;
   if (!c.last.empty()) {
     EXPECT_EQ(last_line(r.output), c.last);
+  }
+  if (!c.holds.empty()) {
+    EXPECT_NE(r.output.find(c.holds), std::string::npos) << r.output;
   }
   if (c.report.empty()) {
     EXPECT_EQ(r.console_err, "");
