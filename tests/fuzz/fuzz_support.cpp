@@ -4,6 +4,10 @@
 #include <cctype>
 #include <cstdio>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 #include "driver/channels.hpp"
 #include "driver/run_stop.hpp"
 
@@ -21,6 +25,10 @@ bool contains_nocase(std::string_view text, std::string_view word) {
 }  // namespace
 
 void begin_input() {
+#if defined(__SSE__)
+  // The floating-point mode of the program's main routine: flush-to-zero, denormals-are-zero.
+  _mm_setcsr(_mm_getcsr() | 0x8040);
+#endif
   io::close_all_channels();
   io::open_text_capture(io::kOutput);
 }

@@ -21,7 +21,8 @@ int table_file(const std::uint8_t* data, std::size_t size);
 
 // A run file read and carried out by MPROG on a synthetic hand-over file of f1. The first byte
 // chooses the hand-over file (free ion, or two ligand types with a complex field); the rest
-// is the run file's text. Returns -1 (input not kept) for a run of over 1000 temperatures.
+// is the run file's text. Returns -1 (input not kept) for a run of over 1000 temperatures and
+// for numbers with a decimal exponent beyond +-99.
 int run_file(const std::uint8_t* data, std::size_t size);
 
 }  // namespace quorvel::fuzz
