@@ -1,5 +1,6 @@
 // Where the run phase meets the setup, symmetry and magnetic phases. Each link is one small
 // function, so that the phase it calls joins here alone.
+#include "magnetic/magnetic.hpp"
 #include "run/run_steps.hpp"
 
 namespace quorvel::run {
@@ -32,8 +33,16 @@ bool product_flag(std::int64_t, const std::string&, const std::string&) { return
 // The magnetic part: VLSETUP, which calls VLECK, with VLEC(1..3), WKLA, NLA, WKMU1, NLCMU,
 // W (energies above the ground state), 3500, VC, VR2, K, NK, T, NTEMP, WKMU2, WKXTL, NXTL,
 // HPACK, NPACK, NBAS, IROW, NII, JCOL, NII, LATT, AXMAT, CFREAL, MOLS, GTEN. It reads the
-// moment records that follow the matrices on channel 2. Until it is linked here a run with
-// MAGN non-zero ends after the level list.
-void run_magnetic_part(const RunSettings&, const HandOverHead&, const RunArrays&) {}
+// moment records that follow the matrices on channel 2. A run file without a TEMP line is
+// passed as NTEMP = kNoTempLine, without a VLEC line as VLEC = kNoVlecLine (the default of
+// the settings), without a MOLS line as MOLS = 0, so that the magnetic part refuses them.
+void run_magnetic_part(const RunSettings& s, const HandOverHead& h, const RunArrays& a) {
+  const std::int64_t NTEMP = s.T_reserved ? s.NTEMP : magnetic::kNoTempLine;
+  const std::int64_t NK = s.K_reserved ? s.NK : 0;
+  magnetic::VLSETUP(s.VLEC[0], s.VLEC[1], s.VLEC[2], a.WKLA, NLA, a.WKMU1, NLCMU, a.W, NBMAX,
+                    a.VC, a.VR2, s.K.data(), NK, s.T.data(), NTEMP, a.WKMU2, a.WKXTL, NXTL,
+                    a.HPACK, h.NPACK, h.NBAS, a.IROW, NII, a.JCOL, NII, s.LATT, h.AXMAT.data(),
+                    h.CFREAL, s.MOLS, s.GTEN);
+}
 
 }  // namespace quorvel::run
