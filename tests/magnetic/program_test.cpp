@@ -190,5 +190,36 @@ TEST(MagneticProgram, WrongCrystalClassStopsWithGotoFehler) {
   EXPECT_EQ(r.output.substr(r.output.size() - title.size()), title);
 }
 
+// Run files without a line the magnetic part needs: the refusal and the closing line end the
+// output, and the run ends normally.
+struct MissingLineCase {
+  const char* name;
+  const char* dropped;  // the keyword whose line is left out
+  const char* refusal;
+};
+class MissingLine : public ::testing::TestWithParam<MissingLineCase> {};
+
+TEST_P(MissingLine, IsRefusedAndTheRunEndsNormally) {
+  std::string run;
+  std::istringstream lines(run_file(600.0, 150.0, 3, "8000.0 2000.0 1.0", 1));
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(GetParam().dropped, 0) != 0) run += line + "\n";
+  const ProgramRun r = run_program(setup_file(kAxialPair), run);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::string tail = std::string("\n\n\n") + GetParam().refusal +
+                           "\n\n\n\n SUBROUTINE VLECK HAS NOT BEEN CALLED \n";
+  ASSERT_GE(r.output.size(), tail.size());
+  EXPECT_EQ(r.output.substr(r.output.size() - tail.size()), tail);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RunFile, MissingLine,
+    ::testing::Values(
+        MissingLineCase{"Vlec", "VLEC", "ERROR: MAGN IS SET BUT THE RUN FILE HAS NO VLEC LINE"},
+        MissingLineCase{"Temp", "TEMP", "ERROR: MAGN IS SET BUT THE RUN FILE HAS NO TEMP LINE"},
+        MissingLineCase{"Mols", "MOLS", "ERROR: NO MOLS LINE OR MOLS LESS THAN 1"},
+        MissingLineCase{"Kval", "KVAL", "ERROR: GTEN IS SET BUT THE RUN FILE HAS NO KVAL LINE"}),
+    [](const ::testing::TestParamInfo<MissingLineCase>& info) { return info.param.name; });
+
 }  // namespace
 }  // namespace quorvel::magnetic::testing
