@@ -11,6 +11,7 @@
 
 #include "driver/capacities.hpp"
 #include "driver/large_array.hpp"
+#include "magnetic/magnetic.hpp"
 
 namespace quorvel::run {
 
@@ -48,7 +49,7 @@ struct RunSettings {
   std::int64_t NT = 0;      // ligand types of the ESIG line
   std::vector<double> P;    // 3*NT+4: E1, E2, E3, ZETA, then e(sigma), e(pi x), e(pi y) per type
   bool P_reserved = false;
-  std::array<double, 3> VLEC{};
+  std::array<double, 3> VLEC{magnetic::kNoVlecLine, magnetic::kNoVlecLine, magnetic::kNoVlecLine};
   std::int64_t NTEMP = 0;
   std::vector<double> T;    // temperatures, K
   bool T_reserved = false;
