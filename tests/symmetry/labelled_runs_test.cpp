@@ -124,6 +124,8 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase{"f2_octahedron_Oh", "f2_octahedron", 32, 91, ""},
                       RunCase{"f3_elongated_octahedron_D4", "f3_elongated_octahedron", 12, 364, ""},
                       RunCase{"f3_elongated_octahedron_C4v", "f3_elongated_octahedron", 13, 364, ""},
+                      RunCase{"f3_elongated_octahedron_D4h", "f3_elongated_octahedron", 15, 364, ""},
+                      RunCase{"f3_elongated_octahedron_C4h", "f3_elongated_octahedron", 11, 364, ""},
                       RunCase{"f1_octahedron_Oh", "f1_octahedron", 32, 14, ""},
                       RunCase{"f1_elongated_octahedron_D4h", "f1_elongated_octahedron", 15, 14, ""},
                       RunCase{"f1_elongated_octahedron_Ci", "f1_elongated_octahedron", 2, 14, "G2- "},
