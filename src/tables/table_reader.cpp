@@ -438,8 +438,10 @@ void RDTAB(std::int64_t* ISOL, std::int64_t* ICFL, std::int64_t& NSO, std::int64
            std::int64_t* M2BAS, std::int64_t PRTL) {
   // f_3.out for 3 electrons, f_13.out for 13; a configuration without a table file fails
   // in the file layer when the file is opened.
+  // A channel 13 already open on a table text (tests and fuzzing feed one from memory) is read
+  // as it stands.
   const std::string file = "f_" + std::to_string(NCONF) + ".out";
-  io::open_text_input(io::kTableIn, file);
+  if (!io::channel_open(io::kTableIn)) io::open_text_input(io::kTableIn, file);
   TableFileReader reader(file, PRTL);
   reader.ISOL = ISOL;
   reader.ICFL = ICFL;

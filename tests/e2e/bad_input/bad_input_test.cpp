@@ -1,0 +1,271 @@
+// Bad setup and run files through the real program: for each case the error line that ends
+// the output file (or the report on standard error) and the exit status. Every case also
+// checks what no run may do: die of a signal or hang, leave a scratch file behind, change an
+// input file, or print a NaN or an infinity the input did not hold.
+//
+// Cases of a phase that the program does not carry yet are skipped; a probe run tells
+// whether the setup file and the run file are read at all.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "driver/fortran_format.hpp"
+#include "program_run.hpp"
+
+namespace {
+
+using quorvel::e2e::last_line;
+using quorvel::e2e::only_expected_files;
+using quorvel::e2e::ProgramRun;
+using quorvel::e2e::run_program;
+
+// Pr(3+) (f2) in an octahedron of chloride ions: seven atoms, six ligands of one type.
+const std::vector<std::string> kOctahedron = {
+    "TITLE PR3+ IN AN OCTAHEDRON OF CHLORIDE IONS",  // 1
+    "PRTL 0",                                        // 2
+    "CONF 2",                                        // 3
+    "CELL 10.0 10.0 10.0 90.0 90.0 90.0",            // 4
+    "MULT 1",                                        // 5
+    "PR     0.00  0.00  0.00",                       // 6  atom 1
+    "CL1    0.27  0.00  0.00",                       // 7  atom 2
+    "CL2   -0.27  0.00  0.00",                       // 8  atom 3
+    "CL3    0.00  0.27  0.00",                       // 9  atom 4
+    "CL4    0.00 -0.27  0.00",                       // 10 atom 5
+    "CL5    0.00  0.00  0.27",                       // 11 atom 6
+    "CL6    0.00  0.00 -0.27",                       // 12 atom 7
+    "XREF 6 1 2",                                    // 13
+    "LGND 1 1 2 1 4",                                // 14
+    "LGND 2 1 3 1 4",                                // 15
+    "LGND 3 1 4 1 2",                                // 16
+    "LGND 4 1 5 1 2",                                // 17
+    "LGND 5 1 6 1 2",                                // 18
+    "LGND 6 1 7 1 2",                                // 19
+    "END"};                                          // 20
+
+const std::vector<std::string> kRun = {"NVEC 0", "EORF 0", "MAGN 0", "SCSZ 4548.0 21.9 466.0 741.0",
+                                       "ESIG 300.0", "EPIX 50.0", "EPIY 50.0"};
+
+std::string text(const std::vector<std::string>& lines) {
+  std::string t;
+  for (const std::string& l : lines) t += l + "\n";
+  return t;
+}
+
+// The octahedron with line n (1-based) replaced; an empty replacement removes the line.
+std::string setup_with(int n, const std::string& line) {
+  std::vector<std::string> lines = kOctahedron;
+  if (line.empty())
+    lines.erase(lines.begin() + (n - 1));
+  else
+    lines[static_cast<std::size_t>(n - 1)] = line;
+  return text(lines);
+}
+
+// The octahedron with `extra` inserted before line n.
+std::string setup_inserting(int n, const std::vector<std::string>& extra) {
+  std::vector<std::string> lines = kOctahedron;
+  lines.insert(lines.begin() + (n - 1), extra.begin(), extra.end());
+  return text(lines);
+}
+
+// The first n lines of the octahedron.
+std::string setup_head_lines(int n) {
+  return text(std::vector<std::string>(kOctahedron.begin(), kOctahedron.begin() + n));
+}
+
+// One error line as the program writes it: a free-format line of one text.
+std::string line(const std::string& message) { return " " + message; }
+
+enum class Needs { SetupPhase, RunPhase };
+
+struct BadInput {
+  std::string name;
+  Needs needs;
+  std::string setup;
+  std::string run;
+  int status;              // 1 after an error line, 2 after a file-layer report
+  std::string last;        // the last line of the output file exactly; "" when not checked
+  std::string report;      // a text standard error must hold; "" when it must be empty
+};
+
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
+std::string garbage() {
+  std::string g;
+  for (int i = 0; i < 600; ++i) g += static_cast<char>((i * 37 + 11) % 256);
+  return g;
+}
+
+const std::string kRunText = text(kRun);
+const std::string kSetupText = text(kOctahedron);
+
+std::vector<BadInput> setup_cases() {
+  const Needs S = Needs::SetupPhase;
+  const std::string cell_error = line("ERROR READING CELL PARAMETERS");
+  const std::string coordinates_error = line("ERROR READING ATOMIC COORDINATES");
+  std::vector<std::string> many_atoms;
+  for (int i = 0; i < 94; ++i) many_atoms.push_back("O" + std::to_string(i) + " 0.1 0.2 0.3");
+  return {
+      // The file as a whole.
+      {"EmptyFile", S, "", kRunText, 2, "", "read past end of file"},
+      {"TitleOnly", S, setup_head_lines(1), kRunText, 2, "", "read past end of file"},
+      {"EndsAfterHead", S, setup_head_lines(3), kRunText, 2, "", "read past end of file"},
+      {"EndsAfterCell", S, setup_head_lines(4), kRunText, 2, "", "read past end of file"},
+      {"BinaryGarbage", S, garbage(), kRunText, 2, "", "setup file"},
+      {"CutInTheMiddleOfALigandLine", S, setup_head_lines(15) + "LGND 3 1", kRunText, 1,
+       coordinates_error, ""},
+      {"CutInTheMiddleOfTheCellLine", S, setup_head_lines(3) + "CELL 10.0 10.0", kRunText, 1,
+       cell_error, ""},
+      // The head.
+      {"ConfigurationZero", S, setup_with(3, "CONF 0"), kRunText, 1,
+       line("ERROR: CONFIGURATION NUMBER 0 OUTSIDE 1 TO 13"), ""},
+      {"ConfigurationFourteen", S, setup_with(3, "CONF 14"), kRunText, 1,
+       line("ERROR: CONFIGURATION NUMBER 14 OUTSIDE 1 TO 13"), ""},
+      {"ConfigurationNegative", S, setup_with(3, "CONF -2"), kRunText, 1,
+       line("ERROR: CONFIGURATION NUMBER -2 OUTSIDE 1 TO 13"), ""},
+      {"KeywordlessConfigurationOfTwoDigits", S, setup_with(3, "12"), kRunText, 1,
+       line("ERROR: CONFIGURATION LINE WITHOUT CONF MUST HOLD ONE DIGIT IN COLUMN 1"), ""},
+      {"KeywordlessConfigurationBlank", S, setup_with(3, "   "), kRunText, 1,
+       line("ERROR: CONFIGURATION NUMBER 0 OUTSIDE 1 TO 13"), ""},
+      {"ConfigurationLetters", S, setup_with(3, "CONF TWO"), kRunText, 2, "", "configuration"},
+      {"ConfigurationWithoutValue", S, setup_with(3, "CONF"), kRunText, 2, "", "configuration"},
+      {"ConfigurationTooLargeForItsInteger", S, setup_with(3, "CONF 99999999999999999999"),
+       kRunText, 2, "", "configuration"},
+      {"PrintLevelWithoutValue", S, setup_with(2, "PRTL"), kRunText, 2, "", "print level"},
+      {"PrintLevelNaN", S, setup_with(2, "PRTL NaN"), kRunText, 2, "", "print level"},
+      // A head line is cut after column 72: a keyword beyond it is not seen, and the line
+      // is read as a configuration line without its keyword.
+      {"HeadLineKeywordBeyondColumn72", S, setup_with(3, std::string(72, ' ') + "CONF 2"),
+       kRunText, 1, line("ERROR: CONFIGURATION NUMBER 0 OUTSIDE 1 TO 13"), ""},
+      // The cell and the weight.
+      {"CellWithFiveValues", S, setup_with(4, "CELL 10.0 10.0 10.0 90.0 90.0"), kRunText, 1,
+       cell_error, ""},
+      {"CellNaN", S, setup_with(4, "CELL 10.0 NaN 10.0 90.0 90.0 90.0"), kRunText, 2, "", "cell"},
+      {"CellInfinity", S, setup_with(4, "CELL 10.0 10.0 Inf 90.0 90.0 90.0"), kRunText, 2, "", "cell"},
+      {"CellOverflowingDouble", S, setup_with(4, "CELL 1.0E400 10.0 10.0 90.0 90.0 90.0"),
+       kRunText, 2, "", "cell"},
+      {"CellLetter", S, setup_with(4, "CELL 10.0 1O.0 10.0 90.0 90.0 90.0"), kRunText, 2, "", "cell"},
+      {"CellLengthZero", S, setup_with(4, "CELL 0.0 10.0 10.0 90.0 90.0 90.0"), kRunText, 1,
+       line("ERROR: CELL LENGTHS A, B, C MUST BE POSITIVE"), ""},
+      {"CellLengthNegative", S, setup_with(4, "CELL 10.0 10.0 -10.0 90.0 90.0 90.0"), kRunText, 1,
+       line("ERROR: CELL LENGTHS A, B, C MUST BE POSITIVE"), ""},
+      {"CellGammaZero", S, setup_with(4, "CELL 10.0 10.0 10.0 90.0 90.0 0.0"), kRunText, 1,
+       line("ERROR: CELL ANGLES ALPHA, BETA, GAMMA DEFINE NO CELL"), ""},
+      {"CellFlatAngles", S, setup_with(4, "CELL 10.0 10.0 10.0 120.0 120.0 120.0"), kRunText, 1,
+       line("ERROR: CELL ANGLES ALPHA, BETA, GAMMA DEFINE NO CELL"), ""},
+      {"MultZero", S, setup_with(5, "MULT 0"), kRunText, 1,
+       line("ERROR: MULT 0 WOULD REMOVE THE WHOLE LIGAND FIELD"), ""},
+      {"KeywordlessMultBlank", S, setup_with(5, " "), kRunText, 1,
+       line("ERROR: MULT 0 WOULD REMOVE THE WHOLE LIGAND FIELD"), ""},
+      {"MultWithoutValue", S, setup_with(5, "MULT"), kRunText, 1,
+       line("ERROR: NO VALUE ON THE MULT LINE"), ""},
+      {"MultLetters", S, setup_with(5, "MULT ONE"), kRunText, 2, "", "MULT"},
+      // Atoms.
+      {"AtomWithTwoCoordinates", S, setup_with(8, "CL2   -0.27  0.00"), kRunText, 1,
+       coordinates_error, ""},
+      {"AtomCoordinateBeyondColumn120", S, setup_with(8, "CL2   -0.27  0.00" + std::string(110, ' ') + "0.0"),
+       kRunText, 1, coordinates_error, ""},
+      {"AtomCoordinateLetter", S, setup_with(8, "CL2   -0.27  0.00  O.00"), kRunText, 2, "", "atom"},
+      {"AtomCoordinateNaN", S, setup_with(8, "CL2   nan  0.00  0.00"), kRunText, 2, "", "atom"},
+      {"NoXrefLine", S, setup_head_lines(12), kRunText, 1, coordinates_error, ""},
+      {"MoreThan100Atoms", S, setup_inserting(13, many_atoms), kRunText, 1,
+       line("ERROR: MORE THAN 100 ATOMS IN THE SETUP FILE"), ""},
+      // The metal frame.
+      {"XrefAtomBeyondTheAtoms", S, setup_with(13, "XREF 9 1 2"), kRunText, 1,
+       line("ERROR: ATOM NUMBER 9 ON THE XREF LINE OUTSIDE 1 TO 7"), ""},
+      {"XrefAtomZero", S, setup_with(13, "XREF 6 0 2"), kRunText, 1,
+       line("ERROR: ATOM NUMBER 0 ON THE XREF LINE OUTSIDE 1 TO 7"), ""},
+      {"XrefWithTwoValues", S, setup_with(13, "XREF 6 1"), kRunText, 2, "", "XREF"},
+      {"XrefCollinearAtoms", S, setup_with(13, "XREF 6 1 7"), kRunText, 1,
+       line("ERROR: XREF ATOMS DEFINE NO METAL FRAME"), ""},
+      {"XrefZeroLengthAxis", S, setup_with(13, "XREF 1 1 2"), kRunText, 1,
+       line("ERROR: XREF ATOMS DEFINE NO METAL FRAME"), ""},
+      // Ligands.
+      {"LigandLineWithFourValues", S, setup_with(15, "LGND 2 1 3 1"), kRunText, 1,
+       coordinates_error, ""},
+      {"NoEndLine", S, setup_head_lines(19), kRunText, 1, coordinates_error, ""},
+      {"LineAfterXrefNeitherLigandNorEnd", S, setup_with(16, "LIGAND 3 1 4 1 2"), kRunText, 1,
+       coordinates_error, ""},
+      {"LigandNumber21", S, setup_inserting(20, {"LGND 21 1 2 1 4"}), kRunText, 1,
+       line("ERROR: LIGAND NUMBER 21 OUTSIDE 1 TO 20"), ""},
+      {"LigandNumberGap", S, setup_with(15, "LGND 3 1 3 1 4"), kRunText, 1,
+       line("ERROR: LIGAND NUMBER 3 OUT OF ORDER, 2 EXPECTED"), ""},
+      {"LigandNumberRepeated", S, setup_with(15, "LGND 1 1 3 1 4"), kRunText, 1,
+       line("ERROR: LIGAND NUMBER 1 OUT OF ORDER, 2 EXPECTED"), ""},
+      {"LigandTypeZero", S, setup_with(14, "LGND 1 0 2 1 4"), kRunText, 1,
+       line("ERROR: LIGAND TYPE 0 OUTSIDE 1 TO 10"), ""},
+      {"LigandTypeEleven", S, setup_with(14, "LGND 1 11 2 1 4"), kRunText, 1,
+       line("ERROR: LIGAND TYPE 11 OUTSIDE 1 TO 10"), ""},
+      {"LigandDonorBeyondTheAtoms", S, setup_with(14, "LGND 1 1 8 1 4"), kRunText, 1,
+       line("ERROR: ATOM NUMBER 8 ON LIGAND LINE 1 OUTSIDE 1 TO 7"), ""},
+      {"LigandCollinearFrame", S, setup_with(14, "LGND 1 1 2 1 3"), kRunText, 1,
+       line("ERROR: ATOMS OF LIGAND 1 DEFINE NO LIGAND FRAME"), ""},
+      {"LigandDonorOnTheMetal", S, setup_with(14, "LGND 1 1 1 1 4"), kRunText, 1,
+       line("ERROR: ATOMS OF LIGAND 1 DEFINE NO LIGAND FRAME"), ""},
+      {"LigandValueLetter", S, setup_with(14, "LGND 1 A 2 1 4"), kRunText, 2, "", "LGND"},
+      {"LigandValueInfinity", S, setup_with(14, "LGND 1 1 2 1 Infinity"), kRunText, 2, "", "LGND"},
+  };
+}
+
+std::string test_name(const testing::TestParamInfo<BadInput>& info) { return info.param.name; }
+
+// Does the program read the setup file? A valid file gives the announcement line.
+bool setup_phase_present() {
+  static const bool present =
+      run_program(QUORVEL_BINARY, kSetupText, kRunText).output.find("GEOMETRY DEFINED FOR THE F") !=
+      std::string::npos;
+  return present;
+}
+
+// Does the program read the run file? A line without a keyword ends the run.
+bool run_phase_present() {
+  static const bool present =
+      last_line(run_program(QUORVEL_BINARY, kSetupText, "NO KEYWORD HERE\n").output) ==
+      line("ERROR: UNRECOGNIZED KEYWORD IN RUN");
+  return present;
+}
+
+bool holds_nocase(const std::string& text, const std::string& word) {
+  const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+  return it != text.end();
+}
+
+class BadInputTest : public testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, EndsAsDecided) {
+  const BadInput& c = GetParam();
+  if (c.needs == Needs::SetupPhase && !setup_phase_present())
+    GTEST_SKIP() << "the program does not read the setup file yet";
+  if (c.needs == Needs::RunPhase && !run_phase_present())
+    GTEST_SKIP() << "the program does not read the run file yet";
+  const ProgramRun r = run_program(QUORVEL_BINARY, c.setup, c.run);
+  EXPECT_EQ(r.status, c.status) << "standard error:\n" << r.console_err << "output:\n" << r.output;
+  if (!c.last.empty()) {
+    EXPECT_EQ(last_line(r.output), c.last);
+  }
+  if (c.report.empty()) {
+    EXPECT_EQ(r.console_err, "");
+  } else {
+    EXPECT_NE(r.console_err.find(c.report), std::string::npos) << r.console_err;
+  }
+  EXPECT_EQ(r.console_out, "");
+  // The banner stands first in every run that gets past its first reservation.
+  EXPECT_EQ(r.output.rfind(" QUORVEL VERSION 1.3 01.05.2017\n", 0), 0u);
+  EXPECT_TRUE(only_expected_files(r.files)) << "a file left behind";
+  EXPECT_TRUE(r.setup_unchanged);
+  EXPECT_TRUE(r.run_unchanged);
+  for (const std::string word : {"NaN", "Inf"})
+    if (!holds_nocase(c.setup + c.run, word)) {
+      EXPECT_EQ(r.output.find(word), std::string::npos) << word;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(SetupFile, BadInputTest, testing::ValuesIn(setup_cases()), test_name);
+
+}  // namespace

@@ -1,0 +1,97 @@
+#include "program_run.hpp"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <stdexcept>
+
+namespace quorvel::e2e {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+void write_file(const fs::path& p, const std::string& text) {
+  std::ofstream(p, std::ios::binary) << text;
+}
+
+// Single-quoted for the shell.
+std::string quoted(const std::string& s) {
+  std::string q = "'";
+  for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// A fresh directory with a working directory "work" below it; removed when done.
+class TempDir {
+ public:
+  TempDir() {
+    std::string tmpl = (fs::temp_directory_path() / "quorvel-bad-input-XXXXXX").string();
+    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    root_ = tmpl;
+    fs::create_directory(work());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  fs::path root() const { return root_; }
+  fs::path work() const { return root_ / "work"; }
+
+ private:
+  fs::path root_;
+};
+
+}  // namespace
+
+ProgramRun run_program(const std::string& binary, const std::string& setup, const std::string& run,
+                       const std::vector<std::string>& args, int seconds) {
+  TempDir dir;
+  write_file(dir.work() / "setup", setup);
+  write_file(dir.work() / "run", run);
+  std::string command = "cd " + quoted(dir.work().string()) + " && timeout " +
+                        std::to_string(seconds) + " " + quoted(binary);
+  for (const std::string& a : args) command += " " + quoted(a);
+  command += " < /dev/null > " + quoted((dir.root() / "stdout").string()) + " 2> " +
+             quoted((dir.root() / "stderr").string());
+  const int w = std::system(command.c_str());
+
+  ProgramRun r;
+  r.status = w != -1 && WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+  r.output = read_file(dir.work() / "OUTPUT");
+  r.console_out = read_file(dir.root() / "stdout");
+  r.console_err = read_file(dir.root() / "stderr");
+  for (const auto& e : fs::directory_iterator(dir.work())) r.files.push_back(e.path().filename().string());
+  std::sort(r.files.begin(), r.files.end());
+  r.setup_unchanged = read_file(dir.work() / "setup") == setup;
+  r.run_unchanged = read_file(dir.work() / "run") == run;
+  return r;
+}
+
+std::string last_line(const std::string& text) {
+  std::string t = text;
+  if (!t.empty() && t.back() == '\n') t.pop_back();
+  const std::size_t nl = t.rfind('\n');
+  return nl == std::string::npos ? t : t.substr(nl + 1);
+}
+
+bool only_expected_files(const std::vector<std::string>& files) {
+  std::set<std::string> allowed = {"setup", "run", "OUTPUT"};
+  for (int n = 1; n <= 13; ++n) allowed.insert("f_" + std::to_string(n) + ".out");
+  return std::all_of(files.begin(), files.end(), [&](const std::string& f) { return allowed.count(f) > 0; });
+}
+
+}  // namespace quorvel::e2e

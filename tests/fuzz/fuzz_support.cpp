@@ -1,0 +1,51 @@
+#include "fuzz_support.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+
+#include "driver/channels.hpp"
+#include "driver/run_stop.hpp"
+
+namespace quorvel::fuzz {
+
+namespace {
+
+bool contains_nocase(std::string_view text, std::string_view word) {
+  const auto it = std::search(text.begin(), text.end(), word.begin(), word.end(), [](char a, char b) {
+    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+  });
+  return it != text.end();
+}
+
+}  // namespace
+
+void begin_input() {
+  io::close_all_channels();
+  io::open_text_capture(io::kOutput);
+}
+
+std::string output_text() { return io::captured_text(io::kOutput); }
+
+void end_input() {
+  try {
+    io::close_all_channels();
+  } catch (const io::FileLayerError& e) {
+    finding(e.what());
+  }
+}
+
+void check_finite_output(std::string_view input, std::string_view output) {
+  // The format layer writes "NaN", "Inf" and "Infinity"; the program's own texts are upper case.
+  for (const std::string_view word : {"NaN", "Inf"})
+    if (output.find(word) != std::string_view::npos && !contains_nocase(input, word))
+      finding("a non-finite number in the output");
+}
+
+void finding(std::string_view what) {
+  std::fprintf(stderr, "quorvel fuzz finding: %.*s\n", static_cast<int>(what.size()), what.data());
+  std::fflush(stderr);
+  __builtin_trap();
+}
+
+}  // namespace quorvel::fuzz
