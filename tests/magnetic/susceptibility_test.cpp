@@ -13,6 +13,7 @@
 #include "f1_free_ion.hpp"
 #include "table_reading.hpp"
 #include "magnetic/magnetic.hpp"
+#include "magnetic/vleck_steps.hpp"
 
 namespace quorvel::magnetic::testing {
 namespace {
@@ -291,6 +292,63 @@ TEST(MomentElements, ImaginaryComponentSumsStepByStepInBinary128) {
             << p << ' ' << a << ' ' << b;
       }
   }
+}
+
+// A single state tilted between |5/2, 1/2> and |5/2, 3/2>: with MOLS = 4 and real vectors
+// the ZX sums are formed (here from the dense matrices: Re <a|Lz|a> <a|Lx|a> and so on),
+// while ZY and XY, products with the imaginary y elements, stay zero.
+TEST(LevelSums, RealVectorsFormZXButNotZYOrXY) {
+  MagneticHarness h;
+  place_doublet(h, 1);
+  const double ca = std::cos(0.3), sa = std::sin(0.3);
+  h.set_vector(1, 11, ca);          // |5/2, 1/2>
+  h.add_to_vector(1, 10, sa);       // |5/2, 3/2>
+  h.set_vector(2, 11, -sa);
+  h.add_to_vector(2, 10, ca);
+  h.W[1] = 50.0;                    // state 2 is a level of its own
+  h.MOLS = 4;
+  h.VLEC1 = h.VLEC2 = 1.0;          // one state: level 1 alone, no second-order terms
+  h.run();
+  auto expectation = [&](int p, int c) {
+    const Dense m = moment_matrix(p, c);
+    double e = 0.0;
+    for (int i = 0; i < kStates; ++i)
+      for (int j = 0; j < kStates; ++j) e += h.VR2[i] * m[i * kStates + j] * h.VR2[j];
+    return e;
+  };
+  const double lz = expectation(1, 1), lx = expectation(1, 2);
+  const double sz = expectation(2, 1), sx = expectation(2, 2);
+  ASSERT_GT(std::fabs(lz * lx), 0.1);
+  EXPECT_NEAR(h.level_sum(2, 1, 1, 1), 1.439 * lz * lx, 1e-12);
+  EXPECT_NEAR(h.level_sum(2, 1, 2, 1), 1.439 * (lz * sx + sz * lx), 1e-12);
+  EXPECT_NEAR(h.level_sum(2, 1, 3, 1), 1.439 * sz * sx, 1e-12);
+  for (int r : {4, 5})
+    for (int col = 1; col <= 6; ++col) EXPECT_EQ(h.level_sum(r, 1, col, 1), 0.0) << r;
+}
+
+// A difference equal to the tolerance opens a level in the listed count but keeps the state
+// in the level of the sums: two levels are listed, the sums form one level of both states,
+// and the second level's sums, exponent and weight stay zero.
+TEST(LevelSums, DifferenceEqualToTheToleranceJoinsTheLevelOfTheSums) {
+  MagneticHarness h;
+  place_doublet(h, 1);
+  h.W[1] = 0.5;
+  h.VLEC1 = h.VLEC2 = 0.5;
+  h.VLEC3 = 0.5;
+  h.run();
+  EXPECT_NE(h.output().find(" NUMBER OF LEVELS CONSIDERED IS   2\n"), std::string::npos);
+  EXPECT_EQ(h.level_sum(2, 1, 7, 2), 2.0);  // level 1 holds both states
+  EXPECT_GT(h.level_sum(1, 1, 1, 2), 0.0);
+  for (int r = 1; r <= 6; ++r)
+    for (int col = 1; col <= 7; ++col) EXPECT_EQ(h.level_sum(r, 2, col, 2), 0.0) << r << col;
+}
+
+// Direction angles: a unit-vector component that rounding puts just beyond +-1 is an angle
+// of 0 or 180 degrees, not an undefined number.
+TEST(DirectionAngle, ComponentsJustBeyondOneAreAxes) {
+  EXPECT_EQ(detail::direction_angle(std::nextafter(1.0, 2.0)), 0.0);
+  EXPECT_NEAR(detail::direction_angle(std::nextafter(-1.0, -2.0)), 180.0, 1e-3);
+  EXPECT_EQ(detail::direction_angle(0.0), 0.5 * 3.141592653589793 * 57.2958);
 }
 
 }  // namespace
