@@ -34,26 +34,36 @@ TEST_P(EveryText, PassesTheChecker) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, EveryText, ::testing::Range(1, 8));
 
-TEST(Checker, CatchesAFlippedSignOfAnElectrostaticPartner) {
-  // The E2 coefficient of 2D1-2D2 follows from the U(k) elements; with its sign changed the
-  // identity fails.
-  std::string text = committed_text(3);
-  const std::string good = "     2D2  -468(33)E2/7+24(33)E3/7";
+// Faults the checker must catch: one line of a committed text changed.
+struct Mutation {
+  int n;
+  const char* good;
+  const char* bad;
+  const char* why;
+};
+
+class CheckerCatches : public ::testing::TestWithParam<Mutation> {};
+
+TEST_P(CheckerCatches, AChangedLine) {
+  std::string text = committed_text(GetParam().n);
+  const std::string good = GetParam().good;
   const auto at = text.find(good);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, good.size(), "     2D2  +468(33)E2/7+24(33)E3/7");
-  EXPECT_FALSE(check_table(text, 3).empty());
+  text.replace(at, good.size(), GetParam().bad);
+  EXPECT_FALSE(check_table(text, GetParam().n).empty()) << GetParam().why;
 }
 
-TEST(Checker, CatchesALetterExponentReadAsTen) {
-  // f4 record 512 means -128/231 with E = 14; with A = 10 instead the U(4) sum rule fails.
-  std::string text = committed_text(4);
-  const std::string good = "     1G4       -1    E -2  0 -2   -2";
-  const auto at = text.find(good);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, good.size(), "     1G4       -1    A -2  0 -2   -2");
-  EXPECT_FALSE(check_table(text, 4).empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckerCatches,
+    ::testing::Values(
+        // The E2 coefficient of 2D1-2D2 follows from the U(k) elements.
+        Mutation{3, "     2D2  -468(33)E2/7+24(33)E3/7", "     2D2  +468(33)E2/7+24(33)E3/7", "sign of an E2 term"},
+        // f4 record 512 means -128/231 with E = 14; with A = 10 the U(4) sum rule fails.
+        Mutation{4, "     1G4       -1    E -2  0 -2   -2", "     1G4       -1    A -2  0 -2   -2", "letter read as 10"},
+        // A trailing zero exponent is not the normal form.
+        Mutation{3, " 4S  4D        -1    1  0  0 -1", " 4S  4D        -1    1  0  0 -1    0", "trailing zero exponent"}));
+
+void PrintTo(const Mutation& m, std::ostream* os) { *os << m.why; }
 
 struct QuasispinPair {
   int high, low;
