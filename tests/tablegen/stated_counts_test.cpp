@@ -54,6 +54,22 @@ TEST(StatedCounts, SignCountsOfTheSections) {
     EXPECT_EQ(count(read(n), section, what), value) << "f" << n << " " << section << " " << what;
 }
 
+TEST(StatedCounts, ShapesOfTheOffDiagonalElectrostaticLines) {
+  // Lines with E2 alone, E3 alone, and both.
+  const std::vector<std::tuple<int, int, int, int>> stated = {{6, 73, 141, 15}, {7, 41, 42, 47}};
+  for (const auto& [n, e2, e3, both] : stated) {
+    int c2 = 0, c3 = 0, cb = 0;
+    for (const auto& e : read(n).electrostatic) {
+      if (e.bra == e.ket) continue;
+      const bool h2 = e.e[2].c != 0, h3 = e.e[3].c != 0;
+      h2 && h3 ? ++cb : h2 ? ++c2 : ++c3;
+    }
+    EXPECT_EQ(c2, e2) << "f" << n;
+    EXPECT_EQ(c3, e3) << "f" << n;
+    EXPECT_EQ(cb, both) << "f" << n;
+  }
+}
+
 TEST(StatedCounts, FactorsOfTheSpinOrbitSectionOfF7) {
   std::map<long, int> factors;
   const Table t = read(7);

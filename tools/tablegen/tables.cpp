@@ -145,6 +145,11 @@ Tables compute_tables(int n, std::vector<Term> terms) {
       if (a == b) {
         e[0].add_rational(fraction(n * (n - 1), 2));
         e[1].add_rational(fraction(9 * n * (n - 1), 14) - fraction(27 * n, 7));
+        // Cross-check of the classification: E1 = 9(n-v)/2 + v(v+2)/4 - S(S+1).
+        RootSum seniority;
+        seniority.add_rational(fraction(9 * (n - ta.v), 2) + fraction(ta.v * (ta.v + 2), 4) -
+                               fraction(ta.two_s * (ta.two_s + 2), 4));
+        if (seniority.terms() != e[1].terms()) throw GeneratorError("E1 of " + ta.label + " contradicts its seniority");
       }
       bool any = false;
       for (auto& x : e) any = any || !x.is_zero();
