@@ -152,6 +152,91 @@ TEST(StatedLists, ElectrostaticZeroPairsOfF4AndF6) {
   }
 }
 
+TEST(StatedLists, ZeroPairsOfTheUnitTensorSectionsOfF6) {
+  // Every allowed pair without a line is either a pair of seniorities 4 or 6 apart or one of
+  // the listed pairs (tests/tablegen/data/f6_zero_pairs.txt), and every listed pair has no line.
+  const Table t = read(6);
+  std::set<std::tuple<int, int, int>> listed;
+  std::istringstream in(read_text_file(std::string(QUORVEL_TABLE_TEST_DATA_DIR) + "/f6_zero_pairs.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int n = 0;
+    std::string section, bra, ket;
+    f >> n >> section >> bra >> ket;
+    listed.insert({(section[1] - '2') / 2, position(t, bra), position(t, ket)});
+  }
+  EXPECT_EQ(listed.size(), 95u + 108u + 127u);
+  for (int s = 0; s < 3; ++s) {
+    const int k = 2 * s + 2;
+    for (std::size_t a = 0; a < t.terms.size(); ++a)
+      for (std::size_t b = a; b < t.terms.size(); ++b) {
+        const Term& ta = t.terms[a];
+        const Term& tb = t.terms[b];
+        if (ta.two_s != tb.two_s || k > ta.l + tb.l || k < std::abs(ta.l - tb.l)) continue;
+        const bool zero = find_element(t, s, static_cast<int>(a), static_cast<int>(b)) == nullptr;
+        const bool expected = std::abs(ta.seniority - tb.seniority) >= 4 || listed.count({s, static_cast<int>(a), static_cast<int>(b)});
+        EXPECT_EQ(zero, expected) << "U(" << k << ") " << ta.label << "-" << tb.label;
+      }
+  }
+}
+
+// Allowed pairs without a line: U(k) pairs of equal multiplicity within the triangle rule,
+// diagonal included; V(11) off-diagonal pairs with multiplicities at most 2 apart (not two
+// singlets) within the triangle rule with 1.
+std::vector<std::pair<std::string, std::string>> allowed_zero_pairs(const Table& t, int section) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const int k = section < 3 ? 2 * section + 2 : 1;
+  for (std::size_t a = 0; a < t.terms.size(); ++a)
+    for (std::size_t b = section < 3 ? a : a + 1; b < t.terms.size(); ++b) {
+      const Term& ta = t.terms[a];
+      const Term& tb = t.terms[b];
+      const bool spin = section < 3 ? ta.two_s == tb.two_s : std::abs(ta.two_s - tb.two_s) <= 2 && ta.two_s + tb.two_s > 0;
+      if (!spin || k > ta.l + tb.l || k < std::abs(ta.l - tb.l)) continue;
+      if (!find_element(t, section, static_cast<int>(a), static_cast<int>(b))) out.push_back({ta.label, tb.label});
+    }
+  return out;
+}
+
+TEST(StatedLists, ZeroPairsOfF3AndF4) {
+  const Table f3 = read(3), f4 = read(4);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(allowed_zero_pairs(f3, 0), (Pairs{{"2P", "2F2"}}));
+  EXPECT_EQ(allowed_zero_pairs(f3, 1).size(), 0u);
+  EXPECT_EQ(allowed_zero_pairs(f3, 2).size(), 0u);
+  EXPECT_EQ(allowed_zero_pairs(f3, 3), (Pairs{{"4D", "4F"}, {"4D", "2F2"}, {"4F", "4G"}, {"2P", "2D2"},
+                                              {"2D1", "2F2"}, {"2F2", "2G2"}, {"2G2", "2H1"}, {"2H1", "2H2"}}));
+  EXPECT_EQ(allowed_zero_pairs(f4, 0).size(), 17u);
+  EXPECT_EQ(allowed_zero_pairs(f4, 1).size(), 13u);
+  EXPECT_EQ(allowed_zero_pairs(f4, 2).size(), 21u);
+  EXPECT_EQ(allowed_zero_pairs(f4, 3).size(), 72u);
+  // Zero V(11) diagonals, written: f3 4S, 2P, 2H1; f4 5S and the 20 singlets.
+  for (const auto& [t, zeros] : std::vector<std::pair<const Table*, int>>{{&f3, 3}, {&f4, 21}}) {
+    int count = 0;
+    for (const auto& e : t->sections[3]) count += e.bra == e.ket && e.value.is_zero();
+    EXPECT_EQ(count, zeros);
+  }
+}
+
+TEST(StatedLists, EmptyPairsOfF7ByBlock) {
+  // Distinct terms with seniorities 2 apart, allowed by the spin and orbit rules, without a
+  // line: by section and by the multiplicities (2S+1 of bra and ket).
+  const Table t = read(7);
+  std::map<std::tuple<int, int, int>, int> empty;
+  for (int s = 0; s < 4; ++s)
+    for (const auto& [a, b] : allowed_zero_pairs(t, s)) {
+      if (a == b) continue;
+      const Term& ta = t.terms[static_cast<std::size_t>(position(t, a))];
+      const Term& tb = t.terms[static_cast<std::size_t>(position(t, b))];
+      if (std::abs(ta.seniority - tb.seniority) == 2) ++empty[{s, ta.two_s + 1, tb.two_s + 1}];
+    }
+  const std::map<std::tuple<int, int, int>, int> stated = {
+      {{0, 4, 4}, 21}, {{0, 2, 2}, 59}, {{1, 4, 4}, 25}, {{1, 2, 2}, 81}, {{2, 4, 4}, 36}, {{2, 2, 2}, 94},
+      {{3, 6, 4}, 6}, {{3, 4, 4}, 43}, {{3, 4, 2}, 84}, {{3, 2, 2}, 94}};
+  EXPECT_EQ(empty, stated);
+}
+
 TEST(StatedLists, NegativeV11DiagonalsOfF6) {
   const std::set<std::string> negative = {"5F2", "5G3", "3P4", "3D2", "3D4", "3F2", "3F5", "3F9", "3G7",
                                           "3H5", "3H6", "3I5", "3K3", "3K5", "3L2", "3L3", "3M3"};
