@@ -2,7 +2,10 @@
 // texts, repeat counts and groups, with format reversion as the Fortran standard defines it,
 // and list-directed ("free-format") lines as gfortran writes them. Numbers are rounded to
 // nearest (ties to even, on the exact binary value); a value too wide for its field fills the
-// field with asterisks; a negative value that rounds to zero keeps its minus sign.
+// field with asterisks; a negative value that rounds to zero keeps its minus sign; the zero
+// before the decimal point of a value below 1 is left out when the field is one column
+// short; infinities and NaN are written "Infinity" (or "Inf" in a narrow field) and "NaN".
+// Scale factors outside -d < k < d+2 on E and D give asterisks.
 #pragma once
 
 #include <complex>

@@ -83,7 +83,8 @@ class BasisView {
 };
 
 // First row (0-based, in list order) of a reduced-element list for each ordered pair of
-// basis terms (bra, ket); -1 when none.
+// basis terms (bra, ket); -1 when none. The basis record's 500 columns hold at most 167
+// labels, so the table stays small.
 class FirstRowIndex {
  public:
   explicit FirstRowIndex(std::int64_t terms) : t_(terms), first_(terms * terms, -1) {}

@@ -65,12 +65,6 @@ void write_block_rows(const HandOverHead& h, const RunArrays& a, std::int64_t fi
   io::write_raw(io::kOutput, out);
 }
 
-void check_point_group(std::int64_t NPGRP) {
-  if (NPGRP < 1 || NPGRP > 32)
-    io::error_stop(
-        "ERROR: NUMBER OF POINT GROUP NUMBER                   IS LARGER THEN 32 OR IS 0");
-}
-
 }  // namespace
 
 std::vector<double> j_projections(const HandOverHead& h, const RunArrays& a) {
@@ -108,10 +102,7 @@ void write_eigenvectors(const RunSettings& s, const HandOverHead& h, const RunAr
   if (s.NVEC == 0) io::write_formatted(io::kOutput, notice, {});
   const std::int64_t NLIST = listed_count(s.NVEC, h.NBAS);
   io::write_formatted(9, count_record, {h.NBAS});
-  if (statics().LSYML) {
-    check_point_group(s.NPGRP);
-    label_levels(a, h, s.NPGRP);
-  }
+  if (statics().LSYML) label_levels(a, h, s.NPGRP);
   TimedStep t(Step::Output);
   io::write_record(io::kOutput, "");
   io::write_record(io::kOutput, std::string(37, '_'));
@@ -126,25 +117,23 @@ void write_eigenvectors(const RunSettings& s, const HandOverHead& h, const RunAr
   }
 }
 
-// Plain form: thirteen numbers, 2J (odd NCONF) or J (even NCONF), ten or eleven to a line.
-// Labelled form: only the first line.
-void write_j_header(std::int64_t NCONF, bool labelled) {
-  static const io::Format odd_plain("(9X,31X,10I7)"), even_plain("(9X,31X,11I7)");
-  static const io::Format odd_labelled("(27X,31X,10I7)"), even_labelled("(27X,31X,11I7)");
-  const bool odd = NCONF % 2 == 1;
-  const std::int64_t count = labelled ? (odd ? 10 : 11) : 13;
+// Thirteen numbers, 2J (odd NCONF) or J (even NCONF), ten or eleven to a line.
+void write_j_header(std::int64_t NCONF) {
+  static const io::Format odd("(9X,31X,10I7)"), even("(9X,31X,11I7)");
+  const bool is_odd = NCONF % 2 == 1;
   std::vector<io::Value> items;
-  for (std::int64_t n = 0; n < count; ++n) items.emplace_back(odd ? 2 * n + 1 : n);
-  const io::Format& f = labelled ? (odd ? odd_labelled : even_labelled) : (odd ? odd_plain : even_plain);
-  io::write_formatted(io::kOutput, f, items);
+  for (std::int64_t n = 0; n < 13; ++n) items.emplace_back(is_odd ? 2 * n + 1 : n);
+  io::write_formatted(io::kOutput, is_odd ? odd : even, items);
 }
 
-// 13F7.2: the weights of 2J = 1, 3, ..., 25 (odd NCONF) or 0, 2, ..., 24 (even NCONF).
-void append_j_values(std::string& line, const std::vector<double>& JP, std::int64_t L,
-                     std::int64_t NCONF) {
+// The weights of 2J = 1, 3, ..., 25 (odd NCONF) or 0, 2, ..., 24 (even NCONF) in level L.
+std::array<double, 13> j_values(const std::vector<double>& JP, std::int64_t L,
+                                std::int64_t NCONF) {
   const std::int64_t first = NCONF % 2 == 1 ? 1 : 0;
+  std::array<double, 13> v{};
   for (std::int64_t n = 0; n < 13; ++n)
-    io::put_F(line, JP[static_cast<std::size_t>(first + 2 * n + kRows * (L - 1))], 7, 2);
+    v[static_cast<std::size_t>(n)] = JP[static_cast<std::size_t>(first + 2 * n + kRows * (L - 1))];
+  return v;
 }
 
 }  // namespace quorvel::run

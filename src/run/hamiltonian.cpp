@@ -1,4 +1,5 @@
 // Hamiltonian assembly from the hand-over records, diagonalisation and the sort of levels.
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <span>
@@ -22,10 +23,23 @@ void zero_block(double* M, std::int64_t N) {
     std::fill(M + at(0, j), M + at(N, j), 0.0);
 }
 
-// Reads one packed record (the lower triangle row by row, element (i, j), j <= i, 1-based,
-// at i(i-1)/2 + j) into BUF, always; when C enters, adds C times it into the lower triangle
-// of H. When U is given (the real crystal-field records, with E1 entering), adds E1 times the
-// unscaled record into U: the records of one rank fill disjoint positions, so U receives
+// M(i, j) += c BUF(p) over the lower triangle, for the packed record BUF (row by row:
+// element (i, j), j <= i, 0-based, at i(i+1)/2 + j). The rows are taken in bands so that
+// the column-major matrix is written in contiguous runs while the band's part of the record
+// stays in cache.
+void add_packed(const double* BUF, std::int64_t N, double* M, double c) {
+  constexpr std::int64_t kBand = 64;
+  for (std::int64_t i0 = 0; i0 < N; i0 += kBand) {
+    const std::int64_t i1 = std::min(i0 + kBand, N);
+    for (std::int64_t j = 0; j < i1; ++j)
+      for (std::int64_t i = std::max(i0, j); i < i1; ++i)
+        M[at(i, j)] += c * BUF[i * (i + 1) / 2 + j];
+  }
+}
+
+// Reads one packed record into BUF, always; when C enters, adds C times it into the lower
+// triangle of H. When U is given (the real crystal-field records, with E1 entering), adds E1
+// times the record into U: the records of one rank fill disjoint positions, so U receives
 // E1 times the sum of that rank's real records.
 void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C, double* U,
             double E1) {
@@ -35,18 +49,8 @@ void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C
     r.get(std::span<double>(BUF, static_cast<std::size_t>(NPACK)));
   }
   TimedStep t(Step::Assembly);
-  if (U != nullptr) {
-    std::int64_t p = 0;
-    for (std::int64_t i = 0; i < N; ++i)
-      for (std::int64_t j = 0; j <= i; ++j, ++p) U[at(i, j)] += E1 * BUF[p];
-  }
-  if (!enters(C)) return;
-  std::int64_t p = 0;
-  for (std::int64_t i = 0; i < N; ++i)
-    for (std::int64_t j = 0; j <= i; ++j, ++p) {
-      BUF[p] *= C;
-      H[at(i, j)] += BUF[p];
-    }
+  if (U != nullptr) add_packed(BUF, N, U, E1);
+  if (enters(C)) add_packed(BUF, N, H, C);
 }
 
 double* intensity_matrix(std::int64_t K) {
@@ -147,7 +151,9 @@ void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const Run
   double* U[3] = {intensity_matrix(2), intensity_matrix(4), intensity_matrix(6)};
   {
     TimedStep t(Step::Assembly);
-    for (double* M : {a.HR, a.HI, U[0], U[1], U[2]}) zero_block(M, N);
+    // HI is read only by the complex problem.
+    for (double* M : {a.HR, U[0], U[1], U[2]}) zero_block(M, N);
+    if (h.CFREAL != 1) zero_block(a.HI, N);
     for (std::int64_t j = 0; j < N; ++j)
       std::fill(a.VC + at(0, j), a.VC + at(N, j), std::complex<double>(0.0));
   }

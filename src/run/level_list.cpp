@@ -12,12 +12,11 @@ namespace quorvel::run {
 
 namespace {
 
-void write_heading(bool labelled) {
+// The free-format blank line, the title, and the plain header with its J numbers; the
+// labelled header comes from the symmetry phase.
+void write_heading(bool labelled, std::int64_t NCONF) {
   static const io::Format plain(
       "(1X,'LEVEL',3X,'INTEN.',7X,'ENERGY',5X,'RELATIVE ENERGY',14X,'J PROJECTION 2J',/)");
-  static const io::Format with_labels(
-      "(1X,'LEVEL',1X,'IRR. REPR.',7X,'INTEN.',9X,'ENERGY',5X,'RELATIVE ENERGY',12X,"
-      "'J PROJECTION 2J',/)");
   io::write_list(io::kOutput, {" "});
   io::write_record(io::kOutput, "");
   io::write_record(io::kOutput, std::string(29, '_'));
@@ -25,36 +24,25 @@ void write_heading(bool labelled) {
   io::write_record(io::kOutput, " EIGENVALUES ");
   io::write_record(io::kOutput, "");
   io::write_record(io::kOutput, "");
-  io::write_formatted(io::kOutput, labelled ? with_labels : plain, {});
+  if (labelled) {
+    write_labelled_header(NCONF);
+  } else {
+    io::write_formatted(io::kOutput, plain, {});
+    write_j_header(NCONF);
+  }
 }
 
-// I5 1X F8.4 1X F15.2 F13.0 (plain form).
-void start_plain_row(std::string& line, std::int64_t L, double FINT, double W, double WREL) {
+// I5 1X F8.4 1X F15.2 F13.0 13F7.2.
+void append_plain_row(std::string& line, std::int64_t L, double FINT, double W, double WREL,
+                      const std::array<double, 13>& jp) {
   io::put_I(line, L, 5);
   line += ' ';
   io::put_F(line, FINT, 8, 4);
   line += ' ';
   io::put_F(line, W, 15, 2);
   io::put_F(line, WREL, 13, 0);
-}
-
-// I5 5X A4 3X L2 4X F8.4 1X F15.2 F13.0, or for the ground level I5 5X A4 18X F15.2 F13.0.
-void start_labelled_row(std::string& line, std::int64_t L, const std::string& label, bool flag,
-                        double FINT, double W, double WREL) {
-  io::put_I(line, L, 5);
-  line.append(5, ' ');
-  io::put_A(line, label, 4);
-  if (L == 1) {
-    line.append(18, ' ');
-  } else {
-    line.append(3, ' ');
-    io::put_L(line, flag, 2);
-    line.append(4, ' ');
-    io::put_F(line, FINT, 8, 4);
-    line += ' ';
-  }
-  io::put_F(line, W, 15, 2);
-  io::put_F(line, WREL, 13, 0);
+  for (double x : jp) io::put_F(line, x, 7, 2);
+  line += '\n';
 }
 
 }  // namespace
@@ -65,8 +53,7 @@ void write_level_list(const RunSettings& s, const HandOverHead& h, const RunArra
   const bool labelled = statics().LSYML;
   {
     TimedStep t(Step::Output);
-    write_heading(labelled);
-    write_j_header(h.NCONF, labelled);
+    write_heading(labelled, h.NCONF);
   }
   const std::string ground = labelled ? level_label(1) : std::string();
   prepare_intensities(h, a);
@@ -77,15 +64,14 @@ void write_level_list(const RunSettings& s, const HandOverHead& h, const RunArra
     const double FINT = printed_intensity(L, W);
     const double absolute = W[L - 1];
     W[L - 1] = W[L - 1] - W[0];
+    const std::array<double, 13> jp = j_values(JP, L, h.NCONF);
     if (labelled) {
       const std::string label = level_label(L);
-      start_labelled_row(rows, L, label, product_flag(s.NPGRP, ground, label), FINT, absolute,
-                         W[L - 1]);
+      write_labelled_row(L, label, product_flag(s.NPGRP, ground, label), FINT, absolute,
+                         W[L - 1], jp.data());
     } else {
-      start_plain_row(rows, L, FINT, absolute, W[L - 1]);
+      append_plain_row(rows, L, FINT, absolute, W[L - 1], jp);
     }
-    append_j_values(rows, JP, L, h.NCONF);
-    rows += '\n';
     io::put_F(scratch, absolute, 15, 2);  // channel 9: F15.2
     scratch += '\n';
   }

@@ -59,7 +59,7 @@ void MPROG(double* HR, double* HI, double* VR, double* VI, double* HPACK, double
                     WKMU2, WKXTL, IROW, JCOL, J2BAS, M2BAS, PRTL, AOMF, LTYP};
   const HandOverHead h = read_head_records();
   RunSettings s = read_run_file(h.NCONF);
-  const std::int64_t NLIG = ligand_count(LTYP);
+  const std::int64_t NLIG = ligand_count();
   check_ligand_types(s, NLIG, LTYP);
   form_parameters(s, h, a, NLIG);
   assemble_hamiltonian(s, h, a);

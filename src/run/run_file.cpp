@@ -208,7 +208,10 @@ void interpret_line(const std::string& card, RunSettings& s, std::int64_t NCONF)
       break;
     }
     case Key::REFR: read_parameter_values<1>(card, {&st.REFIND}); break;
-    case Key::MOLS: read_one(card, "MOLS", s.MOLS); break;
+    case Key::MOLS:
+      read_one(card, "MOLS", s.MOLS);
+      s.MOLS_read = true;
+      break;
     case Key::SCSZ:
       read_parameter_values<4>(card, {&st.FIPAR[0], &st.FIPAR[1], &st.FIPAR[2], &st.FIPAR[3]});
       break;
@@ -218,6 +221,7 @@ void interpret_line(const std::string& card, RunSettings& s, std::int64_t NCONF)
     case Key::VLEC: {
       LineValues v(card, "VLEC");
       for (double& x : s.VLEC) v.read_required(x);
+      s.VLEC_read = true;
       break;
     }
     case Key::TEMP: read_temp(card, s); break;

@@ -11,6 +11,7 @@
 
 #include "driver/capacities.hpp"
 #include "driver/large_array.hpp"
+#include "magnetic/magnetic.hpp"
 
 namespace quorvel::run {
 
@@ -44,10 +45,11 @@ struct HandOverHead {
 // The settings of the run file. Lines that are missing leave these values.
 struct RunSettings {
   std::int64_t NVEC = 0, EORF = 0, MAGN = 0, GTEN = 0, NPGRP = 0, MOLS = 0, LATT = 0;
+  bool MOLS_read = false, VLEC_read = false;
   std::int64_t NT = 0;      // ligand types of the ESIG line
   std::vector<double> P;    // 3*NT+4: E1, E2, E3, ZETA, then e(sigma), e(pi x), e(pi y) per type
   bool P_reserved = false;
-  std::array<double, 3> VLEC{};
+  std::array<double, 3> VLEC{magnetic::kNoVlecLine, magnetic::kNoVlecLine, magnetic::kNoVlecLine};
   std::int64_t NTEMP = 0;
   std::vector<double> T;    // temperatures, K
   bool T_reserved = false;
@@ -123,17 +125,24 @@ void prepare_intensities(const HandOverHead& h, const RunArrays& a);
 double printed_intensity(std::int64_t L, const double* W);
 void write_level_list(const RunSettings& s, const HandOverHead& h, const RunArrays& a,
                       const std::vector<double>& JP);
-// The J-projection header numbers and one row's values (13F7.2), by the parity of NCONF.
-void write_j_header(std::int64_t NCONF, bool labelled);
-void append_j_values(std::string& line, const std::vector<double>& JP, std::int64_t L,
-                     std::int64_t NCONF);
+// The J-projection header numbers of the plain list and one row's 13 values, by the
+// parity of NCONF.
+void write_j_header(std::int64_t NCONF);
+std::array<double, 13> j_values(const std::vector<double>& JP, std::int64_t L,
+                                std::int64_t NCONF);
 
 // --- neighbouring phases (neighbour_phases.cpp) ---------------------------------------
-std::int64_t ligand_count(const std::int64_t* LTYP);
-void check_orientation();
+std::int64_t ligand_count();  // NLIG of the setup phase
+void check_orientation();     // the setup phase's orientation check; may end the run
+// The point-group range test and the labelling call; may rotate degenerate pairs of VR2/VC.
 void label_levels(const RunArrays& a, const HandOverHead& h, std::int64_t NPGRP);
-std::string level_label(std::int64_t L);
+std::string level_label(std::int64_t L);  // 4 characters, blank when unlabelled
 bool product_flag(std::int64_t NPGRP, const std::string& ground, const std::string& level);
+// The labelled form of the level list: its header with the J numbers, and one row (JPROW
+// the row's 13 J-projection values).
+void write_labelled_header(std::int64_t NCONF);
+void write_labelled_row(std::int64_t L, const std::string& label, bool flag, double FINT,
+                        double W_abs, double W_rel, const double* JPROW);
 void run_magnetic_part(const RunSettings& s, const HandOverHead& h, const RunArrays& a);
 
 }  // namespace quorvel::run

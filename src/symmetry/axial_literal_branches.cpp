@@ -30,9 +30,16 @@ void label_d2h(const Level& level) {
   level.warn();
 }
 
+// A nondegenerate level of integer J in C4h is G1+ (MJ = 0 mod 4) or G2+ (MJ = 2 mod 4).
+// |J, 0> marks G1+, but a G1+ level need not hold it (in a tetragonal field (|J,4> - |J,-4>)
+// has no |J, 0> weight), so a dominant MJ = 0 mod 4 names G1+ as well.
+bool c4h_totally_symmetric(const Level& level) {
+  return level.zero_present() || level.abs_two_mj() % 8 == 0;
+}
+
 void label_c4h(const Level& level) {
   if (!level.odd()) {
-    if (level.degeneracy() == 1) return level.write(level.zero_present() ? "G1+" : "G2+");
+    if (level.degeneracy() == 1) return level.write(c4h_totally_symmetric(level) ? "G1+" : "G2+");
     if (level.degeneracy() == 2) return level.write_pair("G3+", "G4+");
     level.stop(kWrongSymmetry);
   }
@@ -74,8 +81,9 @@ void label_c3i(const Level& level) {
 void label_c6h(const Level& level) {
   const std::int64_t m = level.abs_two_mj();
   if (!level.odd()) {
+    // MJ = 3 mod 6 (|2MJ| 6 or 18, no |J, 0>) is G4+; MJ = 0 mod 6 is G1+.
     if (level.degeneracy() == 1)
-      return level.write(std::abs(level.vz()) < kDegTol && m == 6 ? "G4+" : "G1+");
+      return level.write(std::abs(level.vz()) < kDegTol && (m == 6 || m == 18) ? "G4+" : "G1+");
     if (level.degeneracy() == 2) {
       if (among(m, {4, 8, 16})) return level.write_pair("G2+", "G3+");
       if (among(m, {2, 10, 14})) return level.write_pair("G5+", "G6+");

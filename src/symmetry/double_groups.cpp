@@ -135,6 +135,13 @@ double spin_character(int two_j, double omega) {
   return std::sin(0.5 * (two_j + 1) * omega) / half;
 }
 
+int spin_multiplicity(const DoubleGroup& d, int two_j, int m) {
+  double sum = 0;
+  for (std::size_t c = 0; c < d.class_size.size(); ++c)
+    sum += d.class_size[c] * spin_character(two_j, d.class_omega[c]) * std::conj(d.chars[m][c]).real();
+  return static_cast<int>(std::lround(sum / d.order()));
+}
+
 const DoubleGroup& proper_double_group(std::int64_t g) {
   static const DoubleGroup c1 = cyclic_group(1, {0, 1});
   static const DoubleGroup c2 = cyclic_group(2, {0, 2, 1, -1});

@@ -35,4 +35,7 @@ const DoubleGroup& proper_double_group(std::int64_t g);
 // Character of the spin-j representation (two_j = 2j) on an SU(2) rotation by omega.
 double spin_character(int two_j, double omega);
 
+// How often representation m (0-based) of d occurs in the spin-j representation.
+int spin_multiplicity(const DoubleGroup& d, int two_j, int m);
+
 }  // namespace quorvel::symmetry::detail

@@ -66,14 +66,8 @@ std::vector<int> proper_cell(const DoubleGroup& d, int i, int k) {
 // inversion, so an improper element has the character of its rotation part).
 std::vector<int> tensor_representations(const DoubleGroup& d) {
   std::vector<int> out;
-  for (int m = 0; m < d.count(); ++m) {
-    double sum = 0;
-    for (std::size_t c = 0; c < d.class_size.size(); ++c) {
-      const double chi = spin_character(0, d.class_omega[c]) + spin_character(4, d.class_omega[c]);
-      sum += d.class_size[c] * chi * std::conj(d.chars[m][c]).real();
-    }
-    if (std::lround(sum / d.order()) > 0) out.push_back(m + 1);
-  }
+  for (int m = 0; m < d.count(); ++m)
+    if (spin_multiplicity(d, 0, m) + spin_multiplicity(d, 4, m) > 0) out.push_back(m + 1);
   return out;
 }
 

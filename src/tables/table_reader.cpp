@@ -6,14 +6,15 @@
 // the capacities.
 #include "tables/table_reader.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
-#include <algorithm>
-#include <cstdlib>
 
 #include "driver/capacities.hpp"
 #include "driver/channels.hpp"

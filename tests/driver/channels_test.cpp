@@ -237,3 +237,28 @@ TEST_F(Channels, WrongKindOfAccessIsRefused) {
 
 }  // namespace
 }  // namespace quorvel::io
+
+namespace quorvel::io {
+namespace {
+
+// An error stop leaves its line, in free format, as the last record of the output file and
+// carries the stop word, if any, to the main routine.
+TEST(RunStops, ErrorLineThenStop) {
+  open_text_capture(kOutput);
+  EXPECT_THROW(error_stop("ERROR READING CELL PARAMETERS"), RunStop);
+  try {
+    error_stop_with_word("ERROR: DIMENSION NDD2 TOO SMALL", "NDD2");
+  } catch (const RunStop& s) {
+    EXPECT_EQ(s.word(), "NDD2");
+  }
+  try {
+    word_stop("GOTO-FEHLER");
+  } catch (const RunStop& s) {
+    EXPECT_EQ(s.word(), "GOTO-FEHLER");
+  }
+  EXPECT_EQ(captured_text(kOutput), " ERROR READING CELL PARAMETERS\n ERROR: DIMENSION NDD2 TOO SMALL\n");
+  close_all_channels();
+}
+
+}  // namespace
+}  // namespace quorvel::io

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "algebra/algebra.hpp"
 #include "driver/capacities.hpp"
 #include "driver/channels.hpp"
 #include "driver/large_array.hpp"
@@ -385,6 +386,57 @@ TEST_F(HandOverTest, F2CrystalFieldRecordsAreTraceless) {
     if (r.q > 0) {
       for (std::int64_t i = 1; i <= NBAS; ++i) EXPECT_EQ(packed_element(r.values, i, i), 0.0);
     }
+  }
+}
+
+// One f electron by an independent route: in the uncoupled basis |ml ms>,
+// <l ml| Y(k,q) |l ml'> = (-1)^ml sqrt((2l+1)^2 (2k+1) / 4pi) (l k l / 0 0 0)(l k l / -ml q ml')
+// (with 12.56636 for 4 pi, as the program uses), and |J MJ> = sum <l ml s ms|J MJ> |ml ms>.
+// The real record of (k, q) is <j| Y(k,q) + (-1)^q Y(k,-q) |i> for row i and column j, the
+// imaginary one <j| -Y(k,q) + (-1)^q Y(k,-q) |i>.
+TEST_F(HandOverTest, F1CrystalFieldAgainstUncoupledBasis) {
+  REQUIRE_TABLE(1);
+  KQZERO.fill(false);
+  CFREAL = 2;
+  write_records();
+  const HandOverFile f = quorvel::test::read_hand_over();
+  namespace qa = quorvel::algebra;
+  const double l = 3, s = 0.5;
+  // <l ml s ms | J M> = (-1)^(l - s + M) sqrt(2J + 1) (l s J / ml ms -M)
+  const auto cg = [&](double ml, double ms, double J, double M) {
+    const double sign = std::fmod(std::fabs(l - s + M), 2.0) < 0.5 ? 1.0 : -1.0;
+    return sign * std::sqrt(2 * J + 1) * qa::THREEJ(l, s, J, ml, ms, -M);
+  };
+  const auto y = [&](double k, double q, double ml, double mlp) {
+    const double sign = std::fmod(std::fabs(ml), 2.0) < 0.5 ? 1.0 : -1.0;
+    return sign * std::sqrt((2 * l + 1) * (2 * l + 1) * (2 * k + 1) / 12.56636) *
+           qa::THREEJ(l, k, l, 0, 0, 0) * qa::THREEJ(l, k, l, -ml, q, mlp);
+  };
+  // <bra| Y(k,q) |ket> between basis states.
+  const auto element = [&](std::int64_t bra, std::int64_t ket, double k, double q) {
+    const double Jb = 0.5 * ibas(bra, 4), Mb = 0.5 * ibas(bra, 5);
+    const double Jk = 0.5 * ibas(ket, 4), Mk = 0.5 * ibas(ket, 5);
+    double sum = 0;
+    for (double ms = -0.5; ms <= 0.5; ms += 1)
+      for (double ml = -l; ml <= l; ml += 1)
+        for (double mlp = -l; mlp <= l; mlp += 1)
+          sum += cg(ml, ms, Jb, Mb) * cg(mlp, ms, Jk, Mk) * y(k, q, ml, mlp);
+    return sum;
+  };
+  ASSERT_EQ(f.CF.size(), 27u);
+  for (const auto& r : f.CF) {
+    int nonzero = 0;
+    const double sq = r.q % 2 == 0 ? 1.0 : -1.0;
+    for (std::int64_t i = 1; i <= NBAS; ++i)
+      for (std::int64_t j = 1; j <= i; ++j) {
+        const double plus = element(j, i, r.K, r.q);
+        const double minus = r.q > 0 ? sq * element(j, i, r.K, -r.q) : 0.0;
+        const double expected = r.imaginary ? minus - plus : plus + minus;
+        if (std::fabs(expected) > 1e-3) ++nonzero;
+        EXPECT_NEAR(packed_element(r.values, i, j), expected, 1e-12)
+            << "K " << r.K << " q " << r.q << (r.imaginary ? " imaginary" : " real") << " (" << i << ',' << j << ')';
+      }
+    EXPECT_GT(nonzero, 0) << "K " << r.K << " q " << r.q;
   }
 }
 

@@ -5,6 +5,7 @@
 
 #include "driver/fortran_format.hpp"
 #include "run/run_harness.hpp"
+#include "symmetry/symmetry.hpp"
 
 namespace quorvel::run::testing {
 namespace {
@@ -104,6 +105,9 @@ class RunFileCase : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RunFileCase, EndsAsExpected) {
   const Case& c = GetParam();
+  // The point-group range test belongs to the labelling call of the symmetry phase.
+  if (std::string(c.name).rfind("Syml", 0) == 0 && symmetry::NIRR(1) == 0)
+    GTEST_SKIP() << "the symmetry phase is not built yet";
   HandOver h = f1_hand_over();
   h.LTYP = c.ligand_types;
   const RunResult r = run_mprog(h, c.run);

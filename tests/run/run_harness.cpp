@@ -8,6 +8,7 @@
 #include "driver/large_array.hpp"
 #include "driver/run_stop.hpp"
 #include "run/run.hpp"
+#include "setup/setup.hpp"
 
 namespace quorvel::run::testing {
 
@@ -125,6 +126,11 @@ RunResult run_mprog(const HandOver& h, const std::string& run_file) {
   std::fill(s.LTYP.data(), s.LTYP.data() + NLIGMAX, 0);
   std::copy(h.LTYP.begin(), h.LTYP.end(), s.LTYP.data());
   std::copy(h.AOMF.begin(), h.AOMF.end(), s.AOMF.data());
+  // The setup phase's state that the run phase reads: the number of ligands, and a metal
+  // frame along the crystal axes (an empty atom table then passes the orientation check).
+  setup::reset_setup_state();
+  setup::setup_state().NLIG = static_cast<std::int64_t>(h.LTYP.size());
+  setup::setup_state().AXMAT = {1, 0, 0, 0, 1, 0, 0, 0, 1};
   std::int64_t PRTL = h.PRTL;
   RunResult r;
   try {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <map>
+
 #include "driver/channels.hpp"
 #include "driver/run_stop.hpp"
+#include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"
 
 namespace quorvel::symmetry::testing {
@@ -19,10 +23,62 @@ std::int64_t state_index(const std::vector<int>& basis, const Component& c) {
 
 namespace {
 
-std::vector<LevelSpec> fillers(const Fixture& f, std::int64_t count) {
+const detail::DoubleGroup& proper(std::int64_t g) { return detail::proper_double_group(g); }
+int proper_number(std::int64_t g, std::int64_t m) {
+  const int h = proper(g).count();
+  return static_cast<int>(has_inversion(g) && m > h ? m - h : m);
+}
+
+// The class of the rotation by 2 pi.
+std::size_t bar_class(const detail::DoubleGroup& d) {
+  for (std::size_t c = 0; c < d.class_omega.size(); ++c)
+    if (std::abs(d.class_omega[c] - 2 * std::acos(-1.0)) < 1e-9) return c;
+  return 0;
+}
+
+}  // namespace
+
+int dimension(std::int64_t g, std::int64_t m) {
+  return static_cast<int>(std::lround(proper(g).chars[proper_number(g, m) - 1][0].real()));
+}
+
+bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b) {
+  const auto& ca = proper(g).chars[proper_number(g, a) - 1];
+  const auto& cb = proper(g).chars[proper_number(g, b) - 1];
+  for (std::size_t c = 0; c < ca.size(); ++c)
+    if (std::abs(ca[c] - std::conj(cb[c])) > 1e-9) return false;
+  return true;
+}
+
+void expect_set_labels(std::int64_t g, const std::vector<std::string>& labels,
+                       const std::string& where) {
+  std::map<std::int64_t, int> count;
+  for (const std::string& l : labels) {
+    const std::int64_t m = representation_index(g, l);
+    ASSERT_GT(m, 0) << where << ": unlabelled level '" << l << "'";
+    ++count[m];
+  }
+  ASSERT_LE(count.size(), 2u) << where;
+  if (count.size() == 2) {
+    EXPECT_TRUE(conjugates(g, count.begin()->first, count.rbegin()->first)) << where;
+  }
+  for (const auto& [m, n] : count) {
+    // Double-valued: the rotation by 2 pi has the character -dimension.
+    const auto& chars = proper(g).chars[proper_number(g, m) - 1];
+    const bool double_valued = std::abs(chars[0] + chars[bar_class(proper(g))]) < 1e-9;
+    const bool kramers_pair = count.size() == 1 && n == 2 && dimension(g, m) == 1 && double_valued;
+    if (!kramers_pair) {
+      EXPECT_EQ(n, dimension(g, m)) << where << ": label " << m;
+    }
+  }
+}
+
+namespace {
+
+std::vector<DesignedLevel> fillers(const Fixture& f, std::int64_t count) {
   const int last = static_cast<int>(f.basis.size()) - 1;
   const int two_j = f.basis[last];
-  std::vector<LevelSpec> out;
+  std::vector<DesignedLevel> out;
   for (std::int64_t i = 0; i < count; ++i) {
     const double base = f.designed_last ? -100000.0 : 1000.0;
     if (two_j % 2 == 0) {
@@ -47,8 +103,8 @@ Labelling run_labelling(const Fixture& f, std::int64_t group) {
   if (f.basis.back() % 2 != 0) {
     EXPECT_EQ(extra % 2, 0) << "fillers come in Kramers pairs";
   }
-  std::vector<LevelSpec> levels;
-  const std::vector<LevelSpec> fill = fillers(f, extra);
+  std::vector<DesignedLevel> levels;
+  const std::vector<DesignedLevel> fill = fillers(f, extra);
   if (f.designed_last) levels.insert(levels.end(), fill.begin(), fill.end());
   r.first_designed = f.designed_last ? extra : 0;
   levels.insert(levels.end(), f.levels.begin(), f.levels.end());

@@ -17,14 +17,14 @@ struct Component {
   double im = 0.0;
 };
 
-struct LevelSpec {
+struct DesignedLevel {
   double energy;
   std::vector<Component> components;
 };
 
 struct Fixture {
   std::vector<int> basis;          // 2J of the multiplets, in basis order
-  std::vector<LevelSpec> levels;   // the levels whose labels matter
+  std::vector<DesignedLevel> levels;   // the levels whose labels matter
   bool designed_last = false;      // fillers below instead of above the designed levels
   std::int64_t cfreal = 1;
 };
@@ -43,6 +43,17 @@ struct Labelling {
 // |J, +2> for integer J, Kramers pairs on |J, 1/2> for half-integer J, of the last
 // multiplet) and runs the labelling in point group `group`.
 Labelling run_labelling(const Fixture& fixture, std::int64_t group);
+
+// Dimension of representation number m (1-based) of point group g, and whether two
+// representations are complex conjugates of each other.
+int dimension(std::int64_t g, std::int64_t m);
+bool conjugates(std::int64_t g, std::int64_t a, std::int64_t b);
+
+// Expects the labels of one degenerate set to name one representation with as many members
+// as its dimension, or a complex-conjugate pair of them, or (a Kramers pair) one
+// one-dimensional double-valued representation on both members.
+void expect_set_labels(std::int64_t g, const std::vector<std::string>& labels,
+                       const std::string& where);
 
 // Number of the basis state (1-based) of component c.
 std::int64_t state_index(const std::vector<int>& basis, const Component& c);

@@ -15,7 +15,7 @@ namespace {
 
 using testing::Component;
 using testing::Fixture;
-using testing::LevelSpec;
+using testing::DesignedLevel;
 using testing::run_labelling;
 
 enum class Outcome { Labelled, Warning, StopSymmetry, StopDegeneracy };
@@ -33,21 +33,21 @@ struct Case {
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
-LevelSpec lv(double energy, std::vector<Component> components) { return {energy, components}; }
+DesignedLevel lv(double energy, std::vector<Component> components) { return {energy, components}; }
 
 // Bases: one multiplet of 2J = 8 (J = 4), 10 (J = 5), 9 (J = 9/2), or larger where a high
 // |2MJ| is needed.
-Fixture on(std::vector<int> basis, std::vector<LevelSpec> levels) { return {basis, levels}; }
+Fixture on(std::vector<int> basis, std::vector<DesignedLevel> levels) { return {basis, levels}; }
 const std::vector<int> J4 = {8};
 const std::vector<int> J5 = {10};
 const std::vector<int> H9 = {9};
 
 // A Kramers pair (or twofold set) at energy e whose first member is dominated by 2MJ = m;
 // the second member holds the partner state.
-std::vector<LevelSpec> pair_on(double e, int m) { return {lv(e, {{m, 1.0}}), lv(e, {{-m, 1.0}})}; }
+std::vector<DesignedLevel> pair_on(double e, int m) { return {lv(e, {{m, 1.0}}), lv(e, {{-m, 1.0}})}; }
 
-std::vector<LevelSpec> concat(std::vector<std::vector<LevelSpec>> parts) {
-  std::vector<LevelSpec> out;
+std::vector<DesignedLevel> concat(std::vector<std::vector<DesignedLevel>> parts) {
+  std::vector<DesignedLevel> out;
   for (auto& p : parts) out.insert(out.end(), p.begin(), p.end());
   return out;
 }
@@ -114,6 +114,8 @@ std::vector<Case> cases() {
       // ---- C4h.
       {"C4h_single_zero_present", 11, on(J4, {lv(0, {{4, 0.8}, {0, 0.5}})}), {"G1+"}},
       {"C4h_single_zero_absent", 11, on(J4, {lv(0, {{4, 1}})}), {"G2+"}},
+      // MJ = 0 mod 4 without |J, 0> (the A2-like level of a tetragonal field) is G1+ too.
+      {"C4h_single_mj8_without_zero_is_G1", 11, on(J4, {lv(0, {{8, 0.7}, {-8, -0.7}})}), {"G1+"}},
       {"C4h_integer_pair", 11, on(J4, pair_on(0, 2)), {"G3+", "G4+"}},
       {"C4h_integer_set_of_three_stops", 11,
        on(J4, {lv(0, {{2, 1}}), lv(0, {{-2, 1}}), lv(0, {{4, 1}})}), {}, O::StopSymmetry},
@@ -230,6 +232,9 @@ std::vector<Case> cases() {
       {"C6h_single_mj6_zero_present", 23, on(J4, {lv(0, {{6, 0.8}, {0, 0.5}})}), {"G1+"}},
       {"C6h_single_zero_exactly_the_tolerance", 23, on(J4, {lv(0, {{6, 0.8}, {0, 1e-4}})}),
        {"G1+"}},
+      // MJ = 3 mod 6 dominated by |J, +-9>: G4+ as for |J, +-3>.
+      {"C6h_single_mj18_without_zero_is_G4", 23, on({18}, {lv(0, {{18, 0.7}, {-18, 0.7}})}),
+       {"G4+"}},
       {"C6h_single_mj2", 23, on(J4, {lv(0, {{2, 1}})}), {"G1+"}},
       {"C6h_pair_mj4", 23, on(J4, pair_on(0, 4)), {"G2+", "G3+"}},
       {"C6h_pair_mj16", 23, on({16}, pair_on(0, -16)), {"G2+", "G3+"}},

@@ -68,14 +68,8 @@ TEST(DoubleGroupCharacters, AreOrthonormalAndComplete) {
 // Decomposition of the spin-j representation (2j = two_j) into representations 1-based.
 std::vector<int> spin_content(const DoubleGroup& d, int two_j) {
   std::vector<int> out;
-  for (int m = 0; m < d.count(); ++m) {
-    double sum = 0;
-    for (std::size_t c = 0; c < d.class_size.size(); ++c)
-      sum += d.class_size[c] * detail::spin_character(two_j, d.class_omega[c]) *
-             std::conj(d.chars[m][c]).real();
-    const long n = std::lround(sum / d.order());
-    for (long r = 0; r < n; ++r) out.push_back(m + 1);
-  }
+  for (int m = 0; m < d.count(); ++m)
+    for (int r = 0; r < detail::spin_multiplicity(d, two_j, m); ++r) out.push_back(m + 1);
   return out;
 }
 
