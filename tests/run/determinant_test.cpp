@@ -21,6 +21,7 @@
 #include "driver/run_stop.hpp"
 #include "operators/operators.hpp"
 #include "run/run.hpp"
+#include "run/run_harness.hpp"
 #include "setup/setup.hpp"
 #include "tables/table_writers.hpp"
 
@@ -58,40 +59,22 @@ Pipeline run_pipeline(int nconf, const std::string& setup, const std::string& ru
   nconf == 2 ? tables::WRTF2() : tables::WRTF3();
   io::close_channel(io::kTableFirst - 1 + nconf);
 
-  const auto nn = static_cast<std::size_t>(NBMAX * NBMAX);
-  io::LargeArray<double> HPACK, HR, HI, VR, VI, VR2, W, WKLA, WKMU1, WKMU2, WKXTL, AOMF;
-  io::LargeArray<cd> VC;
-  io::LargeArray<std::int64_t> IBAS, ISOL, ICFL, IELL, IROW, JCOL, J2BAS, M2BAS, LTYP;
-  HPACK.reserve(static_cast<std::size_t>(NPMAX));
-  for (auto* m : {&HR, &HI, &VR, &VI, &VR2}) m->reserve(nn);
-  VC.reserve(nn);
-  W.reserve(NBMAX);
-  WKLA.reserve(NLA);
-  WKXTL.reserve(NXTL);
-  WKMU1.reserve(NLCMU);
-  WKMU2.reserve(NLCMU);
-  AOMF.reserve(7 * 3 * 20);
-  IBAS.reserve(NBMAX * 5);
-  ISOL.reserve(NCFMAX * 11);
-  ICFL.reserve(NCFMAX * 11);
-  IELL.reserve(NELMAX * 7 * 3);
-  IROW.reserve(NII);
-  JCOL.reserve(NII);
-  J2BAS.reserve(NBMAX);
-  M2BAS.reserve(NBMAX);
-  LTYP.reserve(NLIGMAX);
+  Storage& a = storage();
+  std::fill(a.AOMF.data(), a.AOMF.data() + 7 * 3 * NLIGMAX, 0.0);
+  std::fill(a.LTYP.data(), a.LTYP.data() + NLIGMAX, 0);
   std::int64_t PRTL = 0;
   try {
-    operators::RDSET(HPACK.data(), IBAS.data(), ISOL.data(), ICFL.data(), IROW.data(),
-                     JCOL.data(), IELL.data(), J2BAS.data(), M2BAS.data(), PRTL, AOMF.data(),
-                     LTYP.data());
-    p.AOMF.assign(AOMF.data(), AOMF.data() + 7 * 3 * 20);
-    MPROG(HR.data(), HI.data(), VR.data(), VI.data(), HPACK.data(), VR2.data(), W.data(),
-          VC.data(), WKLA.data(), WKMU1.data(), WKMU2.data(), WKXTL.data(), IROW.data(),
-          JCOL.data(), J2BAS.data(), M2BAS.data(), PRTL, AOMF.data(), LTYP.data());
+    operators::RDSET(a.HPACK.data(), a.IBAS.data(), a.ISOL.data(), a.ICFL.data(), a.IROW.data(),
+                     a.JCOL.data(), a.IELL.data(), a.J2BAS.data(), a.M2BAS.data(), PRTL,
+                     a.AOMF.data(), a.LTYP.data());
+    p.AOMF.assign(a.AOMF.data(), a.AOMF.data() + 7 * 3 * 20);
+    MPROG(a.HR.data(), a.HI.data(), a.VR.data(), a.VI.data(), a.HPACK.data(), a.VR2.data(),
+          a.W.data(), a.VC.data(), a.WKLA.data(), a.WKMU1.data(), a.WKMU2.data(),
+          a.WKXTL.data(), a.IROW.data(), a.JCOL.data(), a.J2BAS.data(), a.M2BAS.data(), PRTL,
+          a.AOMF.data(), a.LTYP.data());
     std::int64_t nbas = 1;
     for (int k = 0; k < nconf; ++k) nbas = nbas * (14 - k) / (k + 1);
-    p.W.assign(W.data(), W.data() + nbas);
+    p.W.assign(a.W.data(), a.W.data() + nbas);
   } catch (const io::RunStop&) {
   } catch (const io::FileLayerError& e) {
     p.output = e.what();
@@ -151,6 +134,18 @@ int create(std::uint32_t& det, int o) {
   return sign;
 }
 
+// The operator product a+(create...) a(annihilate...) on a determinant, the annihilators
+// applied first, in their order: the sign, or 0 when the product gives nothing.
+int apply(std::uint32_t& det, std::initializer_list<int> annihilators,
+          std::initializer_list<int> creators) {
+  int sign = 1;
+  for (int o : annihilators)
+    if ((sign *= annihilate(det, o)) == 0) return 0;
+  for (int o : creators)
+    if ((sign *= create(det, o)) == 0) return 0;
+  return sign;
+}
+
 struct Reference {
   std::vector<std::uint32_t> dets;
   std::vector<cd> H;  // column-major
@@ -180,11 +175,8 @@ Reference determinant_hamiltonian(int n, const std::vector<cd>& h, const double 
         const cd hpq = h[static_cast<std::size_t>(p * 14 + q)];
         if (hpq == 0.0) continue;
         std::uint32_t d = r.dets[j];
-        int sign = annihilate(d, q);
-        if (sign == 0) continue;
-        sign *= create(d, p);
-        if (sign == 0) continue;
-        r.H[static_cast<std::size_t>(index[d]) + j * N] += static_cast<double>(sign) * hpq;
+        const int sign = apply(d, {q}, {p});
+        if (sign != 0) r.H[static_cast<std::size_t>(index[d]) + j * N] += static_cast<double>(sign) * hpq;
       }
     for (int p = 0; p < 14; ++p)
       for (int q = 0; q < 14; ++q)
@@ -193,13 +185,7 @@ Reference determinant_hamiltonian(int n, const std::vector<cd>& h, const double 
             const double v = g(p, q, rr, s);
             if (v == 0.0) continue;
             std::uint32_t d = r.dets[j];
-            int sign = annihilate(d, rr);
-            if (sign == 0) continue;
-            sign *= annihilate(d, s);
-            if (sign == 0) continue;
-            sign *= create(d, q);
-            if (sign == 0) continue;
-            sign *= create(d, p);
+            const int sign = apply(d, {rr, s}, {q, p});
             if (sign == 0) continue;
             r.H[static_cast<std::size_t>(index[d]) + j * N] += 0.5 * sign * v;
           }
