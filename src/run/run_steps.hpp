@@ -70,8 +70,8 @@ struct RunStatics {
   std::array<std::int64_t, NBMAX> JDOM{};
   std::array<double, NBMAX> XINT{};
   std::array<std::int64_t, NBMAX> LEVGRP{};
-  // E1 times U(2), U(4), U(6) in the basis, NBMAX x NBMAX each; lower triangle after the
-  // assembly, completed to symmetric matrices by the intensities.
+  // E1 times U(2), U(4), U(6) in the basis (symmetric), packed as the matrix records: the
+  // lower triangle row by row, NPACK of NPMAX elements used.
   io::LargeArray<double> UK2, UK4, UK6;
 };
 RunStatics& statics();
