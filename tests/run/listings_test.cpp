@@ -280,5 +280,21 @@ TEST(Listings, TwoLigandColumns) {
   for (std::size_t c : {15u, 25u, 35u, 45u, 55u, 65u}) EXPECT_NE(row[c - 1], ' ') << c;
 }
 
+// A hand-over head whose counts lie outside the capacities is a failure of the file layer,
+// before anything is stored: no configuration 14, no empty basis, no 2J above 25.
+TEST(HandOverHead, CountsOutsideTheCapacities) {
+  HandOver bad_conf = f1_hand_over();
+  bad_conf.NCONF = 14;
+  HandOver empty;
+  empty.NBAS = 0;
+  HandOver bad_j = f1_hand_over();
+  bad_j.J2BAS[0] = 27;
+  for (const HandOver& h : {bad_conf, empty, bad_j}) {
+    const RunResult r = run_mprog(h, "RACA 0 0 0 100\n");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.report.find("quorvel:"), std::string::npos) << r.report;
+  }
+}
+
 }  // namespace
 }  // namespace quorvel::run::testing
