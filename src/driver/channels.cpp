@@ -79,7 +79,9 @@ Channel& open_slot(int unit, Kind kind) {
 Channel& fresh_slot(int unit) {
   Channel& c = slot(unit);
   if (c.kind != Kind::Closed) close_channel(unit);
+  const long long fault = c.fault_after;  // a fault injected before the opening stays armed
   c = Channel{};
+  c.fault_after = fault;
   return c;
 }
 

@@ -126,7 +126,9 @@ class BinaryRecordReader {
 // --- fault injection (tests) -----------------------------------------------------------
 
 // After `bytes` more bytes written to `unit`, writes fail as on a full disk.
-// A negative value removes the fault.
+// A negative value removes the fault. A fault set on a closed channel takes effect when the
+// channel is opened (so that a test can arm it before the main routine opens its files);
+// closing a channel removes its fault.
 void inject_write_fault(int unit, long long bytes);
 
 }  // namespace quorvel::io

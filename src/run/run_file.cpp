@@ -207,7 +207,12 @@ void interpret_line(const std::string& card, RunSettings& s, std::int64_t NCONF)
       read_parameter_values<3>(card, {&row[0], &row[1], &row[2]});
       break;
     }
-    case Key::REFR: read_parameter_values<1>(card, {&st.REFIND}); break;
+    case Key::REFR:
+      read_parameter_values<1>(card, {&st.REFIND});
+      // The intensities divide by the refractive index; one that is not positive would
+      // print infinite, NaN or negative intensities.
+      if (!(st.REFIND > 0.0)) io::error_stop("ERROR: REFRACTIVE INDEX NOT POSITIVE IN RUN");
+      break;
     case Key::MOLS:
       read_one(card, "MOLS", s.MOLS);
       s.MOLS_read = true;

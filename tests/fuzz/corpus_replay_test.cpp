@@ -31,6 +31,7 @@ using Target = int (*)(const std::uint8_t*, std::size_t);
 Target target_named(const std::string& name) {
   if (name == "setup_file") return quorvel::fuzz::setup_file;
   if (name == "table_file") return quorvel::fuzz::table_file;
+  if (name == "run_file") return quorvel::fuzz::run_file;
   return nullptr;
 }
 

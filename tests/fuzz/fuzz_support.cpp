@@ -35,11 +35,11 @@ void end_input() {
   }
 }
 
-void check_finite_output(std::string_view input, std::string_view output) {
-  // The format layer writes "NaN", "Inf" and "Infinity"; the program's own texts are upper case.
-  for (const std::string_view word : {"NaN", "Inf"})
-    if (output.find(word) != std::string_view::npos && !contains_nocase(input, word))
-      finding("a non-finite number in the output");
+void check_no_nan_output(std::string_view input, std::string_view output) {
+  // The format layer writes "NaN"; the program's own texts are upper case. An infinity can
+  // be a true result (the inverse of a susceptibility that vanishes), a NaN never is.
+  if (output.find("NaN") != std::string_view::npos && !contains_nocase(input, "nan"))
+    finding("a NaN in the output");
 }
 
 void finding(std::string_view what) {

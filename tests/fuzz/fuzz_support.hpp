@@ -16,10 +16,10 @@ std::string output_text();
 // Closes every channel after an input; a failure of the close is a finding.
 void end_input();
 
-// A run must not present a NaN or an infinity as a result. The output may only hold such a
-// text when the input holds one too, in any case of letters (a title or an atom name is
-// echoed as it stands).
-void check_finite_output(std::string_view input, std::string_view output);
+// A run must not present a NaN as a result. The output may only hold the text "NaN" when the
+// input holds it too, in any case of letters (a title or an atom name is echoed as it
+// stands).
+void check_no_nan_output(std::string_view input, std::string_view output);
 
 // Reports a finding on standard error and stops the process, so that libFuzzer (or the
 // replay test) records the input.

@@ -19,4 +19,9 @@ int setup_file(const std::uint8_t* data, std::size_t size);
 // level (0 or 2); the rest is the file's text.
 int table_file(const std::uint8_t* data, std::size_t size);
 
+// A run file read and carried out by MPROG on a synthetic hand-over file of f1. The first byte
+// chooses the hand-over file (free ion, or two ligand types with a complex field); the rest
+// is the run file's text. Returns -1 (input not kept) for a run of over 1000 temperatures.
+int run_file(const std::uint8_t* data, std::size_t size);
+
 }  // namespace quorvel::fuzz

@@ -64,7 +64,7 @@ int setup_file(const std::uint8_t* data, std::size_t size) {
   } catch (const io::RunStop&) {
   } catch (const io::FileLayerError&) {
   }
-  check_finite_output(input, output_text());
+  check_no_nan_output(input, output_text());
   end_input();
   return 0;
 }

@@ -111,8 +111,7 @@ RunResult run_mprog(const HandOver& h, const std::string& run_file) {
   io::close_all_channels();
   reset_run_state();
   io::open_text_capture(io::kOutput);
-  io::open_text_capture(8);
-  io::open_text_capture(9);
+  for (int u = 7; u <= 10; ++u) io::open_text_capture(u);
   io::open_binary_scratch(io::kHandOver);
   write_hand_over(h);
   io::open_text_memory(io::kRun, run_file);

@@ -1,5 +1,5 @@
 // Runs MPROG in-process on a hand-over file written in the test (channel 2) and a run file
-// held in memory (channel 12); the output (6) and the scratch channels 8 and 9 are captured.
+// held in memory (channel 12); the output (6) and the scratch channels 7 to 10 are captured.
 #pragma once
 
 #include <complex>

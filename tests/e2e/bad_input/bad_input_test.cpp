@@ -15,6 +15,7 @@
 
 #include "driver/fortran_format.hpp"
 #include "program_run.hpp"
+#include "valid_inputs.hpp"
 
 namespace {
 
@@ -22,38 +23,9 @@ using quorvel::e2e::last_line;
 using quorvel::e2e::only_expected_files;
 using quorvel::e2e::ProgramRun;
 using quorvel::e2e::run_program;
-
-// Pr(3+) (f2) in an octahedron of chloride ions: seven atoms, six ligands of one type.
-const std::vector<std::string> kOctahedron = {
-    "TITLE PR3+ IN AN OCTAHEDRON OF CHLORIDE IONS",  // 1
-    "PRTL 0",                                        // 2
-    "CONF 2",                                        // 3
-    "CELL 10.0 10.0 10.0 90.0 90.0 90.0",            // 4
-    "MULT 1",                                        // 5
-    "PR     0.00  0.00  0.00",                       // 6  atom 1
-    "CL1    0.27  0.00  0.00",                       // 7  atom 2
-    "CL2   -0.27  0.00  0.00",                       // 8  atom 3
-    "CL3    0.00  0.27  0.00",                       // 9  atom 4
-    "CL4    0.00 -0.27  0.00",                       // 10 atom 5
-    "CL5    0.00  0.00  0.27",                       // 11 atom 6
-    "CL6    0.00  0.00 -0.27",                       // 12 atom 7
-    "XREF 6 1 2",                                    // 13
-    "LGND 1 1 2 1 4",                                // 14
-    "LGND 2 1 3 1 4",                                // 15
-    "LGND 3 1 4 1 2",                                // 16
-    "LGND 4 1 5 1 2",                                // 17
-    "LGND 5 1 6 1 2",                                // 18
-    "LGND 6 1 7 1 2",                                // 19
-    "END"};                                          // 20
-
-const std::vector<std::string> kRun = {"NVEC 0", "EORF 0", "MAGN 0", "SCSZ 4548.0 21.9 466.0 741.0",
-                                       "ESIG 300.0", "EPIX 50.0", "EPIY 50.0"};
-
-std::string text(const std::vector<std::string>& lines) {
-  std::string t;
-  for (const std::string& l : lines) t += l + "\n";
-  return t;
-}
+using quorvel::e2e::kOctahedron;
+using quorvel::e2e::kRun;
+using quorvel::e2e::text;
 
 // The octahedron with line n (1-based) replaced; an empty replacement removes the line.
 std::string setup_with(int n, const std::string& line) {
@@ -87,8 +59,8 @@ struct BadInput {
   Needs needs;
   std::string setup;
   std::string run;
-  int status;              // 1 after an error line, 2 after a file-layer report
-  std::string last;        // the last line of the output file exactly; "" when not checked
+  int status;              // 0 complete, 1 after an error line, 2 after a file-layer report
+  std::string last;        // the last non-empty line of the output file exactly; "" when not checked
   std::string report;      // a text standard error must hold; "" when it must be empty
 };
 
@@ -211,6 +183,112 @@ std::vector<BadInput> setup_cases() {
   };
 }
 
+// The valid run file with line n (1-based) replaced (an empty replacement removes it), and
+// `extra` lines appended.
+std::string run_with(int n, const std::string& replacement, const std::vector<std::string>& extra = {}) {
+  std::vector<std::string> lines = kRun;
+  if (n > 0) {
+    if (replacement.empty())
+      lines.erase(lines.begin() + (n - 1));
+    else
+      lines[static_cast<std::size_t>(n - 1)] = replacement;
+  }
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  return text(lines);
+}
+
+// A free-format error line of a text and an integer (the reservation lines).
+std::string line_with_status(const std::string& message, std::int64_t status) {
+  return quorvel::io::list_record({message, status});
+}
+
+std::vector<BadInput> run_cases() {
+  const Needs R = Needs::RunPhase;
+  const std::string unrecognized = line("ERROR: UNRECOGNIZED KEYWORD IN RUN");
+  const std::string parameters = line("ERROR IN  READING CONDON-SHORTLEY-PARAMETERS");
+  const std::string not_finite = line("ERROR: VALUE NOT A FINITE NUMBER IN RUN");
+  const std::string not_called = " SUBROUTINE VLECK HAS NOT BEEN CALLED ";
+  const std::string type_above = line("ERROR: LIGAND TYPE LARGER THAN NUMBER OF ESIG PARAMETERS IN RUN");
+  return {
+      // Lines without a keyword.
+      {"NoKeyword", R, kSetupText, run_with(0, "", {"NO KEYWORD HERE"}), 1, unrecognized, ""},
+      {"BlankLastLine", R, kSetupText, run_with(0, "", {""}), 1, unrecognized, ""},
+      {"OnlyBlankLines", R, kSetupText, "\n\n\n", 1, unrecognized, ""},
+      {"LowerCaseKeyword", R, kSetupText, run_with(1, "nvec 0"), 1, unrecognized, ""},
+      {"BinaryGarbage", R, kSetupText, garbage(), 1, unrecognized, ""},
+      // A run file without keyword lines: every setting keeps its default, so the ligands of
+      // the setup file have no parameters.
+      {"EmptyRunFile", R, kSetupText, "", 1, type_above, ""},
+      {"LigandTypeAboveTheEsigValues", R, setup_with(19, "LGND 6 2 7 1 2"), kRunText, 1, type_above, ""},
+      // Counted lists.
+      {"EsigWithoutValues", R, kSetupText, run_with(5, "ESIG"), 1,
+       line("ERROR: WRONG NUMBER OF ESIG PARAMETERS IN RUN"), ""},
+      {"KvalWithoutValues", R, kSetupText, run_with(0, "", {"KVAL"}), 1,
+       line("ERROR: WRONG NUMBER OF K VALUES"), ""},
+      {"SecondEsigLine", R, kSetupText, run_with(0, "", {"ESIG 300.0"}), 1,
+       line_with_status("ERROR: ALLOCATION ERROR IN MPROG FOR P", 151), ""},
+      {"SecondEsigLineWithoutValues", R, kSetupText, run_with(0, "", {"ESIG"}), 1,
+       line("ERROR: WRONG NUMBER OF ESIG PARAMETERS IN RUN"), ""},
+      {"SecondTempLine", R, kSetupText, run_with(0, "", {"TEMP 10.0 300.0 3", "TEMP 5.0 50.0 2"}), 1,
+       line_with_status("ERROR: ALLOCATION ERROR IN MPROG FOR T", 151), ""},
+      {"SecondKvalLine", R, kSetupText, run_with(0, "", {"KVAL 1.0", "KVAL 0.9"}), 1,
+       line_with_status("ERROR: ALLOCATION ERROR IN MPROG FOR K", 151), ""},
+      {"MoreThanTenLigandTypes", R, kSetupText, run_with(5, "ESIG 1 2 3 4 5 6 7 8 9 10 11"), 1,
+       line("ERROR: MORE THAN 10 LIGAND TYPES IN RUN"), ""},
+      {"EpixBeforeEsig", R, kSetupText, text({"EPIX 50.0", "ESIG 300.0"}), 1,
+       line("ERROR: EPIX LINE BEFORE ESIG LINE IN RUN"), ""},
+      {"EpiyBeforeEsig", R, kSetupText, text({"EPIY 50.0", "ESIG 300.0"}), 1,
+       line("ERROR: EPIY LINE BEFORE ESIG LINE IN RUN"), ""},
+      {"NegativeTemperatureCount", R, kSetupText, run_with(0, "", {"TEMP 10.0 300.0 -2"}), 1,
+       line("ERROR: NEGATIVE NUMBER OF TEMPERATURES IN RUN"), ""},
+      // Values that cannot be converted.
+      {"JopsLetter", R, kSetupText, run_with(0, "", {"JOPS 1.0E-20 X 1.0E-20"}), 1, parameters, ""},
+      {"RefrLetter", R, kSetupText, run_with(0, "", {"REFR ONE"}), 1, parameters, ""},
+      {"ScszLetter", R, kSetupText, run_with(4, "SCSZ 4548.0 21.9 466.O 741.0"), 1, parameters, ""},
+      {"RacaNaN", R, kSetupText, run_with(4, "RACA NaN 21.9 466.0 741.0"), 1, parameters, ""},
+      {"ScszShort", R, kSetupText, run_with(4, "SCSZ 4548.0 21.9 466.0"), 2, "", "run file"},
+      {"NvecLetters", R, kSetupText, run_with(1, "NVEC ALL"), 2, "", "NVEC"},
+      {"NvecKeywordInColumn2", R, kSetupText, run_with(1, " NVEC 1"), 2, "", "NVEC"},
+      {"NvecTooLargeForItsInteger", R, kSetupText, run_with(1, "NVEC 99999999999999999999"), 2, "", "NVEC"},
+      {"MagnWithoutValue", R, kSetupText, run_with(3, "MAGN"), 2, "", "MAGN"},
+      {"EsigWordAfterTheValues", R, kSetupText, run_with(5, "ESIG 300.0 SIGMA"), 2, "", "ESIG"},
+      {"EsigNaN", R, kSetupText, run_with(5, "ESIG NaN"), 1, not_finite, ""},
+      {"EpixInfinity", R, kSetupText, run_with(6, "EPIX -Infinity"), 1, not_finite, ""},
+      {"EsigBeyondDoubleRange", R, kSetupText, run_with(5, "ESIG 1.0E999"), 1, not_finite, ""},
+      {"RefractiveIndexZero", R, kSetupText, run_with(0, "", {"REFR 0.0"}), 1,
+       line("ERROR: REFRACTIVE INDEX NOT POSITIVE IN RUN"), ""},
+      {"RefractiveIndexNegative", R, kSetupText, run_with(0, "", {"REFR -1.5"}), 1,
+       line("ERROR: REFRACTIVE INDEX NOT POSITIVE IN RUN"), ""},
+      // The point group and the orientation check.
+      {"PointGroup33", R, kSetupText, run_with(0, "", {"SYML 33"}), 1,
+       line("ERROR: NUMBER OF POINT GROUP NUMBER                   IS LARGER THEN 32 OR IS 0"), ""},
+      {"PointGroup0", R, kSetupText, run_with(0, "", {"SYML 0"}), 1,
+       line("ERROR: NUMBER OF POINT GROUP NUMBER                   IS LARGER THEN 32 OR IS 0"), ""},
+      {"MetalZAxisOffTheUniqueAxis", R, setup_with(13, "XREF 2 1 4"), run_with(0, "", {"SYML 32"}), 1,
+       "ERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!", ""},
+      {"AtomNameNoElement", R, setup_with(6, "QQ     0.00  0.00  0.00"), run_with(0, "", {"SYML 32"}), 1,
+       " ERROR: FALSE ATOMIC SYMBOL IN SETUP:QQ", ""},
+      // The magnetic part is refused and skipped; the run itself completes.
+      {"MagneticWithoutVlecLine", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 1", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
+      {"MagneticWithoutTempLine", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 0.01", "LATT 0"}), 0, not_called, ""},
+      {"MagneticTemperatureZero", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 0.01", "TEMP 0.0 300.0 3", "LATT 0"}), 0,
+       not_called, ""},
+      {"MagneticToleranceNaN", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 NaN", "TEMP 10.0 300.0 3", "LATT 0"}), 1,
+       not_finite, ""},
+      {"MagneticWithoutMolsLine", R, kSetupText,
+       run_with(3, "MAGN 1", {"VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
+      {"GtenWithoutKvalLine", R, kSetupText, run_with(3, "MAGN 1", {"GTEN 1", "MOLS 1",
+       "VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
+      {"CrystalClass4", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 4"}), 1,
+       "", "GOTO-FEHLER"},
+  };
+}
+
 std::string test_name(const testing::TestParamInfo<BadInput>& info) { return info.param.name; }
 
 // Does the program read the setup file? A valid file gives the announcement line.
@@ -267,5 +345,6 @@ TEST_P(BadInputTest, EndsAsDecided) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SetupFile, BadInputTest, testing::ValuesIn(setup_cases()), test_name);
+INSTANTIATE_TEST_SUITE_P(RunFile, BadInputTest, testing::ValuesIn(run_cases()), test_name);
 
 }  // namespace

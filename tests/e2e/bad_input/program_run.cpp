@@ -83,7 +83,7 @@ ProgramRun run_program(const std::string& binary, const std::string& setup, cons
 
 std::string last_line(const std::string& text) {
   std::string t = text;
-  if (!t.empty() && t.back() == '\n') t.pop_back();
+  while (!t.empty() && t.back() == '\n') t.pop_back();
   const std::size_t nl = t.rfind('\n');
   return nl == std::string::npos ? t : t.substr(nl + 1);
 }

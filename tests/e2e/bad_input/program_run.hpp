@@ -23,7 +23,8 @@ struct ProgramRun {
 ProgramRun run_program(const std::string& binary, const std::string& setup, const std::string& run,
                        const std::vector<std::string>& args = {}, int seconds = 120);
 
-// The last line of a text without its line end ("" for an empty text).
+// The last line of a text that is not empty, without its line end ("" for a text of empty
+// lines).
 std::string last_line(const std::string& text);
 
 // Files a run may leave: the two inputs, the output file and the thirteen table files.
