@@ -2,23 +2,18 @@
 // storage (leading dimension 3500, lower triangle, eigenvectors wanted), through the same
 // wrapper and so with the same thread setting as the program.
 //
-//   bench_bare_solver real|complex N [busy processes]
+//   bench_bare_solver real|complex N
 //
 // `real` times DSYEVD, `complex` ZHEEVD. The matrix is dense with a spread spectrum
 // (a diagonal of level energies plus small pseudo-random couplings), like a ligand-field
-// Hamiltonian. The optional third argument starts that many busy-looping processes during
-// the call. Prints "SOLVER <seconds> <threads>".
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+// Hamiltonian. A load beside it is started by the caller (bench/run_benchmarks.sh).
+// Prints "SOLVER <seconds> <threads>".
 #include <chrono>
 #include <complex>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <vector>
 
 #include "algebra/lapack.hpp"
 #include "driver/capacities.hpp"
@@ -38,24 +33,6 @@ struct Lcg {
     return static_cast<double>(x >> 11) * (2.0 / 9007199254740992.0) - 1.0;
   }
 };
-
-std::vector<pid_t> start_load(int n) {
-  std::vector<pid_t> pids;
-  for (int i = 0; i < n; ++i) {
-    const pid_t p = fork();
-    if (p == 0) {
-      volatile unsigned long x = 0;
-      for (;;) x = x + 1;
-    }
-    if (p > 0) pids.push_back(p);
-  }
-  return pids;
-}
-
-void stop_load(const std::vector<pid_t>& pids) {
-  for (pid_t p : pids) kill(p, SIGKILL);
-  for (pid_t p : pids) waitpid(p, nullptr, 0);
-}
 
 double seconds_since(std::chrono::steady_clock::time_point t0) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -102,27 +79,23 @@ double time_complex(std::int64_t N) {
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: bench_bare_solver real|complex N [busy processes]\n");
+    std::fprintf(stderr, "usage: bench_bare_solver real|complex N\n");
     return 2;
   }
   const std::string kind = argv[1];
   const long n = std::atol(argv[2]);
-  const int load = argc > 3 ? std::atoi(argv[3]) : 0;
   if ((kind != "real" && kind != "complex") || n < 1 || n > LD) {
     std::fprintf(stderr, "bench_bare_solver: kind must be real or complex, N in 1..%ld\n",
                  static_cast<long>(LD));
     return 2;
   }
-  const std::vector<pid_t> busy = start_load(load);
   double t = 0.0;
   try {
     t = kind == "real" ? time_real(n) : time_complex(n);
   } catch (const std::exception& e) {
-    stop_load(busy);
     std::fprintf(stderr, "bench_bare_solver: %s\n", e.what());
     return 1;
   }
-  stop_load(busy);
   std::printf("SOLVER %.3f %d\n", t, algebra::solver_threads());
   return 0;
 }
