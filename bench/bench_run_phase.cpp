@@ -1,21 +1,20 @@
-// Times the run phase on a hand-over file of the size of the largest configuration (f7,
-// 3432 states): dense electrostatic, spin-orbit and crystal-field records of random values,
-// a run file with ligand and free-ion parameters, and the step timers of the run phase.
+// Times the run phase for the largest configuration (f7, 3432 states) on the hand-over
+// file of the real setup phase: an octahedron of six ligands (real potential) or four
+// ligands without symmetry (complex potential). The setup phase runs first, untimed.
 //
-//   bench_run_phase [NBAS] [real|complex] [busy processes]
+//   bench_run_phase [NCONF] [real|complex] [busy processes]
 //
-// The third argument starts that many busy-looping processes for the duration of the run, to
-// measure the eigen-solver on a loaded machine. Prints the time of each step, the solver's
-// share and the solver's thread count.
+// The third argument starts that many busy-looping processes while the run phase runs, to
+// measure the eigen-solver on a loaded machine. Prints the time of each step of the run
+// phase, the solver's share and the solver's thread count. Runs in a temporary directory.
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <random>
-#include <span>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,9 +22,10 @@
 #include "driver/capacities.hpp"
 #include "driver/channels.hpp"
 #include "driver/large_array.hpp"
+#include "operators/operators.hpp"
 #include "run/run.hpp"
 #include "run/run_timing.hpp"
-#include "setup/setup.hpp"
+#include "tables/table_writers.hpp"
 
 namespace {
 
@@ -33,44 +33,33 @@ using quorvel::NBMAX;
 namespace io = quorvel::io;
 namespace run = quorvel::run;
 
-void write_hand_over(std::int64_t N, bool complex_potential, std::vector<std::int64_t>& J2BAS) {
-  const std::int64_t LQN = 3, NCONF = 7, NPACK = N * (N + 1) / 2;
-  const std::int64_t CFREAL = complex_potential ? 2 : 1;
-  const std::string title(72, ' ');
-  io::write_binary_record(io::kHandOver,
-                          {io::binary_item(LQN), io::binary_item(NCONF), io::binary_text(title)});
-  std::vector<std::complex<double>> CFCOEF(16 * 30);
-  std::int64_t KQZERO[16];
-  // Components (2,0), (4,0), (6,0) and (2,2) present, all fed by e(sigma) of type 1.
-  const std::int64_t present[] = {2, 5, 10, 4};
-  for (auto& z : KQZERO) z = -1;
-  for (std::int64_t kq : present) {
-    KQZERO[kq - 1] = 0;
-    CFCOEF[static_cast<std::size_t>(kq - 1)] = complex_potential ? std::complex<double>(0.6, 0.4) : 0.6;
-  }
-  const double AXMAT[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-  io::write_binary_record(io::kHandOver,
-                          {io::binary_item(std::span<const std::complex<double>>(CFCOEF)),
-                           io::binary_item(CFREAL), io::binary_item(std::span<const std::int64_t>(KQZERO, 16)),
-                           io::binary_item(NPACK), io::binary_item(N),
-                           io::binary_item(std::span<const double>(AXMAT, 9))});
-  std::mt19937_64 gen(1);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> rec(static_cast<std::size_t>(NPACK));
-  auto write_random = [&](bool antisymmetric) {
-    std::size_t p = 0;
-    for (std::int64_t i = 1; i <= N; ++i)
-      for (std::int64_t j = 1; j <= i; ++j, ++p) rec[p] = antisymmetric && i == j ? 0.0 : u(gen);
-    io::write_binary_record(io::kHandOver, {io::binary_item(std::span<const double>(rec))});
-  };
-  for (int r = 0; r < 4; ++r) write_random(false);
-  for (std::int64_t kq = 2; kq <= 16; ++kq) {
-    if (KQZERO[kq - 1] != 0) continue;
-    write_random(false);
-    if (complex_potential && kq != 2 && kq != 5 && kq != 10) write_random(true);
-  }
-  J2BAS.resize(static_cast<std::size_t>(N));
-  for (std::int64_t k = 0; k < N; ++k) J2BAS[static_cast<std::size_t>(k)] = 1 + 2 * (k % 13);
+std::string setup_file(int nconf, bool complex_potential) {
+  const std::string head = "TITLE BENCHMARK\nCONF " + std::to_string(nconf) +
+                           "\nCELL 10.0 10.0 10.0 90.0 90.0 90.0\nMULT 1\n";
+  if (complex_potential)
+    return head +
+           "PR     0.000  0.000  0.000\nO1     0.021  0.033  0.241\nO2     0.232 -0.051  0.043\n"
+           "N3    -0.071  0.213 -0.062\nCL4   -0.151 -0.122 -0.143\nXREF 2 1 3\n"
+           "LGND 1 1 2 1 3\nLGND 2 1 3 1 4\nLGND 3 1 4 1 2\nLGND 4 1 5 1 3\nEND\n";
+  return head +
+         "PR 0.00 0.00 0.00\nCL1 0.27 0.00 0.00\nCL2 -0.27 0.00 0.00\nCL3 0.00 0.27 0.00\n"
+         "CL4 0.00 -0.27 0.00\nCL5 0.00 0.00 0.27\nCL6 0.00 0.00 -0.27\nXREF 6 1 2\n"
+         "LGND 1 1 2 1 4\nLGND 2 1 3 1 4\nLGND 3 1 4 1 2\nLGND 4 1 5 1 2\nLGND 5 1 6 1 2\n"
+         "LGND 6 1 7 1 2\nEND\n";
+}
+
+void write_table_file(int nconf) {
+  using Writer = void (*)();
+  static const Writer writers[] = {quorvel::tables::WRTF1,  quorvel::tables::WRTF2,
+                                   quorvel::tables::WRTF3,  quorvel::tables::WRTF4,
+                                   quorvel::tables::WRTF5,  quorvel::tables::WRTF6,
+                                   quorvel::tables::WRTF7,  quorvel::tables::WRTF8,
+                                   quorvel::tables::WRTF9,  quorvel::tables::WRTF10,
+                                   quorvel::tables::WRTF11, quorvel::tables::WRTF12,
+                                   quorvel::tables::WRTF13};
+  io::open_text_output(io::kTableFirst - 1 + nconf, "f_" + std::to_string(nconf) + ".out");
+  writers[nconf - 1]();
+  io::close_channel(io::kTableFirst - 1 + nconf);
 }
 
 std::vector<pid_t> start_load(int n) {
@@ -94,27 +83,30 @@ void stop_load(const std::vector<pid_t>& pids) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::int64_t N = argc > 1 ? std::atoll(argv[1]) : 3432;
+  const int nconf = argc > 1 ? std::atoi(argv[1]) : 7;
   const bool complex_potential = argc > 2 && std::string(argv[2]) == "complex";
   const int load = argc > 3 ? std::atoi(argv[3]) : 0;
-  if (N < 1 || N > NBMAX) {
-    std::fprintf(stderr, "NBAS must lie in 1..3500\n");
+  if (nconf < 1 || nconf > 13) {
+    std::fprintf(stderr, "NCONF must lie in 1..13\n");
     return 2;
   }
-  io::open_text_output(io::kOutput, "bench_OUTPUT");
+  namespace fs = std::filesystem;
+  std::string tmpl = (fs::temp_directory_path() / "quorvel-bench-XXXXXX").string();
+  const fs::path dir(mkdtemp(tmpl.data()));
+  fs::current_path(dir);
+  io::open_text_memory(io::kSetup, setup_file(nconf, complex_potential));
+  io::open_text_memory(io::kRun, "NVEC 0\nSCSZ 80000. 400. 7000. 1200.\nESIG 400.\n"
+                                 "EPIX 60.\nEPIY 60.\nMAGN 0\n");
+  io::open_text_output(io::kOutput, "OUTPUT");
   io::open_binary_scratch(io::kHandOver);
-  io::open_text_scratch(8);
-  io::open_text_scratch(9);
-  io::open_text_memory(io::kRun,
-                       "NVEC 0\nRACA 800. 4. 80. 1200.\nESIG 400.\nJOPS 1E-20 1E-20 1E-20\n");
-  std::vector<std::int64_t> J2BAS;
-  write_hand_over(N, complex_potential, J2BAS);
-  quorvel::setup::setup_state().NLIG = 1;
+  io::open_binary_scratch(io::kMagnetic);
+  for (int u = 7; u <= 10; ++u) io::open_text_scratch(u);
+  write_table_file(nconf);
 
   const auto nn = static_cast<std::size_t>(NBMAX * NBMAX);
   io::LargeArray<double> HR, HI, VR, VI, VR2, HPACK, W, WKLA, WKMU1, WKMU2, WKXTL, AOMF;
   io::LargeArray<std::complex<double>> VC;
-  io::LargeArray<std::int64_t> IROW, JCOL, J2, M2, LTYP;
+  io::LargeArray<std::int64_t> IBAS, ISOL, ICFL, IELL, IROW, JCOL, J2, M2, LTYP;
   for (auto* m : {&HR, &HI, &VR, &VI, &VR2}) m->reserve(nn);
   VC.reserve(nn);
   HPACK.reserve(static_cast<std::size_t>(quorvel::NPMAX));
@@ -124,14 +116,22 @@ int main(int argc, char** argv) {
   WKMU1.reserve(quorvel::NLCMU);
   WKMU2.reserve(quorvel::NLCMU);
   AOMF.reserve(7 * 3 * 20);
-  IROW.reserve(16);
-  JCOL.reserve(16);
+  IBAS.reserve(NBMAX * 5);
+  ISOL.reserve(quorvel::NCFMAX * 11);
+  ICFL.reserve(quorvel::NCFMAX * 11);
+  IELL.reserve(quorvel::NELMAX * 7 * 3);
+  IROW.reserve(quorvel::NII);
+  JCOL.reserve(quorvel::NII);
   J2.reserve(NBMAX);
   M2.reserve(NBMAX);
   LTYP.reserve(20);
-  LTYP.data()[0] = 1;
-  std::copy(J2BAS.begin(), J2BAS.end(), J2.data());
   std::int64_t PRTL = 0;
+  const auto s0 = std::chrono::steady_clock::now();
+  quorvel::operators::RDSET(HPACK.data(), IBAS.data(), ISOL.data(), ICFL.data(), IROW.data(),
+                            JCOL.data(), IELL.data(), J2.data(), M2.data(), PRTL, AOMF.data(),
+                            LTYP.data());
+  const double setup_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - s0).count();
 
   const std::vector<pid_t> busy = start_load(load);
   run::reset_step_times();
@@ -142,17 +142,23 @@ int main(int argc, char** argv) {
   const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   stop_load(busy);
   io::close_all_channels();
+  fs::current_path(fs::temp_directory_path());
+  fs::remove_all(dir);
 
   const char* names[] = {"reading the hand-over file", "assembly", "solver", "J projections",
                          "intensities", "output"};
-  std::printf("run phase, NBAS = %lld, %s potential, %d busy processes, %d solver threads\n",
-              static_cast<long long>(N), complex_potential ? "complex" : "real", load,
-              quorvel::algebra::solver_threads());
-  for (int s = 0; s < static_cast<int>(run::Step::Count); ++s)
-    std::printf("  %-28s %9.3f s\n", names[s], run::step_seconds(static_cast<run::Step>(s)));
-  std::printf("  %-28s %9.3f s\n", "total (MPROG)", total);
+  std::printf("f%d, %s potential, %d busy processes, %d solver threads (setup phase %.1f s)\n",
+              nconf, complex_potential ? "complex" : "real", load,
+              quorvel::algebra::solver_threads(), setup_seconds);
+  double steps = 0.0;
+  for (int s = 0; s < static_cast<int>(run::Step::Count); ++s) {
+    const double t = run::step_seconds(static_cast<run::Step>(s));
+    steps += t;
+    std::printf("  %-28s %9.3f s\n", names[s], t);
+  }
+  std::printf("  %-28s %9.3f s\n", "other (run file, listings)", total - steps);
+  std::printf("  %-28s %9.3f s\n", "run phase (MPROG)", total);
   std::printf("  solver share                 %8.1f %%\n",
               100.0 * run::step_seconds(run::Step::Solver) / total);
-  std::remove("bench_OUTPUT");
   return 0;
 }

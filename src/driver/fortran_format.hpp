@@ -52,7 +52,7 @@ class Value {
   std::string_view s_;
 };
 
-// A parsed format specification, e.g. Format("(1X,I5,3(F10.4,2X),1PE12.4,/)").
+// A parsed Fortran format, e.g. Format("(1X,I5,3(F10.4,2X),1PE12.4,/)").
 // Parse once (a function-local static) and use many times. An unknown descriptor throws
 // std::invalid_argument: formats are program constants, never input.
 class Format {

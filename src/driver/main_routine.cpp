@@ -3,7 +3,9 @@
 #include <sys/stat.h>
 
 #include <array>
+#include <chrono>
 #include <complex>
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +23,7 @@
 #include "driver/run_stop.hpp"
 #include "operators/operators.hpp"
 #include "run/run.hpp"
+#include "run/run_timing.hpp"
 #include "tables/table_writers.hpp"
 
 namespace quorvel::driver {
@@ -246,11 +249,54 @@ void write_banner() {
   io::write_list(out, {"   "});
 }
 
+// Wall-clock seconds of the phases of a run, kept only in the benchmark build
+// (QUORVEL_TIMING); the program never reports them otherwise.
+struct PhaseTimes {
+  double tables = 0.0, setup = 0.0, run = 0.0;
+};
+
+class PhaseClock {
+ public:
+  PhaseClock() : start_(std::chrono::steady_clock::now()) {}
+  // Seconds since construction or the last lap.
+  double lap() {
+    const auto now = std::chrono::steady_clock::now();
+    const double t = std::chrono::duration<double>(now - start_).count();
+    start_ = now;
+    return t;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_;
+};
+
+// The benchmark build's timing lines on standard error, one phase a line: "TIMING <name>
+// <seconds>". The run phase's steps come from its own step timers; "run-other" is the rest
+// of the run phase (run file, parameter listing, level list, labels, the magnetic part).
+void report_phase_times(const PhaseTimes& t) {
+  static const char* const names[] = {"run-read-hand-over", "run-assembly", "run-solver",
+                                      "run-j-projections", "run-intensities", "run-output"};
+  std::fprintf(stderr, "TIMING table-files %.3f\n", t.tables);
+  std::fprintf(stderr, "TIMING setup-phase %.3f\n", t.setup);
+  double steps = 0.0;
+  for (int k = 0; k < static_cast<int>(run::Step::Count); ++k) {
+    const double x = run::step_seconds(static_cast<run::Step>(k));
+    steps += x;
+    std::fprintf(stderr, "TIMING %s %.3f\n", names[k], x);
+  }
+  std::fprintf(stderr, "TIMING run-other %.3f\n", t.run - steps);
+  std::fprintf(stderr, "TIMING run-phase %.3f\n", t.run);
+}
+
 // Steps 5 to 15 of a run, from the opening of the named files to the removal of the
 // scratch files.
 void run_phases(const FileNames& names, StaticArrays& s) {
+  PhaseTimes times;
+  PhaseClock clock;
+  if constexpr (run::kTiming) run::reset_step_times();
   open_channels(names);                     // steps 5 and 6
   write_table_files();                      // step 7
+  if constexpr (run::kTiming) times.tables = clock.lap();
   ISCR = 2;                                 // step 8
   WorkStorage w;
   reserve_or_stop(w.HPACK, NPMAX, "HPACK");  // step 9: before the banner
@@ -258,11 +304,16 @@ void run_phases(const FileNames& names, StaticArrays& s) {
   operators::RDSET(w.HPACK.data(), s.IBAS.data(), s.ISOL.data(), s.ICFL.data(), s.IROW.data(),
                    s.JCOL.data(), s.IELL.data(), s.J2BAS.data(), s.M2BAS.data(), s.PRTL,
                    s.AOMF.data(), s.LTYP.data());  // step 11
+  if constexpr (run::kTiming) times.setup = clock.lap();
   reserve_run_storage(w);                   // step 12: after the setup listings
   run::MPROG(w.HR.data(), w.HI.data(), w.VR.data(), w.VI.data(), w.HPACK.data(), w.VR2.data(),
              w.W.data(), w.VC.data(), w.WKLA.data(), w.WKMU1.data(), w.WKMU2.data(),
              w.WKXTL.data(), s.IROW.data(), s.JCOL.data(), s.J2BAS.data(), s.M2BAS.data(),
              s.PRTL, s.AOMF.data(), s.LTYP.data());  // step 13
+  if constexpr (run::kTiming) {
+    times.run = clock.lap();
+    report_phase_times(times);
+  }
   release_run_storage(w);                   // step 14
   io::close_channel(io::kHandOver);         // step 15: the scratch files vanish
   io::close_channel(io::kMagnetic);

@@ -111,36 +111,10 @@ Cplx complex_symmetric_element(const TripletList& t, const std::complex<double>*
   return s;
 }
 
-// The binary128 product (0 + i v) (dre + i dim) = (0 dre - v dim) + i (0 dim + v dre). A
-// product of two doubles is exact in binary128, and adding the signed zero 0 x d changes a
-// non-zero product not at all, so only the zero products need the zero term for their sign.
-// Non-finite operands take the whole formula.
-struct Quad {
-  __float128 re;
-  __float128 im;
-};
-inline __float128 product_plus_zero_term(double v, double d, double zero_factor, bool subtract) {
-  const bool finite = std::isfinite(v) && std::isfinite(d) && std::isfinite(zero_factor);
-  if (finite && v != 0.0 && d != 0.0) {
-    const __float128 p = static_cast<__float128>(v) * d;
-    return subtract ? -p : p;
-  }
-  if (finite) {  // zero product: the signed-zero arithmetic is the same in double
-    const double z = 0.0 * zero_factor;
-    return subtract ? z - v * d : z + v * d;
-  }
-  const __float128 z = static_cast<__float128>(0.0) * zero_factor;
-  const __float128 p = static_cast<__float128>(v) * d;
-  return subtract ? z - p : z + p;
-}
-inline Quad times_i(double v, double dre, double dim) {
-  return {product_plus_zero_term(v, dim, dre, true), product_plus_zero_term(v, dre, dim, false)};
-}
-
 // <b|O|a> for the imaginary component y with complex eigenvectors. The differences D are
 // formed in double complex arithmetic; the product i v D and its addition to the running sum
 // are carried out in IEEE binary128 and the new sum is rounded back to double after every
-// step.
+// step (accumulate_binary128).
 Cplx complex_antisymmetric_element(const TripletList& t, const std::complex<double>* va,
                                    const std::complex<double>* vb) {
   double sre = 0.0, sim = 0.0;
@@ -149,9 +123,11 @@ Cplx complex_antisymmetric_element(const TripletList& t, const std::complex<doub
     const std::int64_t j = t.col[k] - 1;
     const Cplx x = conj_times(vb[i], va[j]);
     const Cplx y = conj_times(vb[j], va[i]);
-    const Quad p = times_i(t.value[k], x.re - y.re, x.im - y.im);
-    sre = static_cast<double>(static_cast<__float128>(sre) + p.re);
-    sim = static_cast<double>(static_cast<__float128>(sim) + p.im);
+    const double dre = x.re - y.re, dim = x.im - y.im;
+    const double v = t.value[k];
+    // (0 + i v) (dre + i dim) = (0 dre - v dim) + i (0 dim + v dre)
+    sre = accumulate_binary128(sre, v, dim, dre, true);
+    sim = accumulate_binary128(sim, v, dre, dim, false);
   }
   return {sre, sim};
 }
@@ -202,6 +178,62 @@ void form_moment_elements(const MomentElements& m, const Eigenvectors& v, std::i
     }
   }
   for (int q = 1; q <= 6; ++q) complete_block(m, q);
+}
+
+namespace {
+
+// The step as written: every operation in binary128.
+double accumulate_literal(double s, double v, double d, double zero_factor, bool subtract) {
+  const __float128 z = static_cast<__float128>(0.0) * zero_factor;
+  const __float128 p = static_cast<__float128>(v) * d;
+  return static_cast<double>(static_cast<__float128>(s) + (subtract ? z - p : z + p));
+}
+
+struct TwoTerms {
+  double hi, lo;
+};
+inline TwoTerms two_sum(double a, double b) {
+  const double s = a + b;
+  const double bb = s - a;
+  return {s, (a - (s - bb)) + (b - bb)};
+}
+
+}  // namespace
+
+// The binary128 step computed exactly with double arithmetic where that is safe. A product
+// of two doubles is exact in binary128, and the signed zero 0 x f changes a non-zero product
+// not at all; so the step is round53(round113(s -+ v d)). That equals the single rounding
+// r = fma(-+v, d, s) unless the exact sum lies within one binary128 unit of a midpoint
+// between two doubles; the exact error of the fma (Boldo and Muller 2011) tells how far it
+// lies, and near a midpoint, at a power of two, for tiny or non-finite values the step is
+// done in binary128 as written.
+double accumulate_binary128(double s, double v, double d, double zero_factor, bool subtract) {
+  if (!(std::isfinite(s) && std::isfinite(v) && std::isfinite(d) && std::isfinite(zero_factor)))
+    return accumulate_literal(s, v, d, zero_factor, subtract);
+  if (v == 0.0 || d == 0.0) {  // a zero product: signed-zero arithmetic, exact in double
+    const double z = 0.0 * zero_factor;
+    return s + (subtract ? z - v * d : z + v * d);
+  }
+  const double a = subtract ? -v : v;
+  const double r = std::fma(a, d, s);
+  const double u1 = a * d;
+  constexpr double kTiny = 0x1p-900, kHuge = 0x1p+1000;
+  const double ar = std::fabs(r), au = std::fabs(u1);
+  if (!(ar > kTiny && ar < kHuge && au > kTiny && au < kHuge))
+    return accumulate_literal(s, v, d, zero_factor, subtract);
+  int exponent = 0;
+  if (std::frexp(ar, &exponent) == 0.5)  // a power of two: the midpoints differ on its sides
+    return accumulate_literal(s, v, d, zero_factor, subtract);
+  // a d + s = r + e exactly; e to double precision.
+  const double u2 = std::fma(a, d, -u1);
+  const TwoTerms alpha = two_sum(s, u2);
+  const TwoTerms beta = two_sum(u1, alpha.hi);
+  const double gamma = (beta.hi - r) + beta.lo;
+  const double e = gamma + alpha.lo;
+  const double half_ulp = 0.5 * (std::nextafter(ar, kHuge) - ar);
+  if (std::fabs(std::fabs(e) - half_ulp) <= 0x1p-40 * half_ulp)
+    return accumulate_literal(s, v, d, zero_factor, subtract);
+  return r;
 }
 
 }  // namespace quorvel::magnetic::detail

@@ -73,6 +73,11 @@ struct Eigenvectors {
 std::int64_t level_last_state(const double* W, std::int64_t first, std::int64_t nincl,
                               double tolerance);
 
+// One step of the binary128 sum of the y elements: s + (0 x zero_factor - v d) when
+// `subtract`, else s + (0 x zero_factor + v d), every operation in IEEE binary128, the result
+// rounded to double.
+double accumulate_binary128(double s, double v, double d, double zero_factor, bool subtract);
+
 // Reads the six groups of moment records from the hand-over channel (L then 2S, each z, x,
 // y) and forms the matrix elements of the groups with c <= MOLS, completed to Hermitian
 // blocks. The buffers receive each group's triplets in turn.

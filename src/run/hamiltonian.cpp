@@ -39,8 +39,8 @@ void add_packed(const double* BUF, std::int64_t N, double* M, double c) {
 
 // Reads one packed record into BUF, always; when C enters, adds C times it into the lower
 // triangle of H. When U is given (the real crystal-field records, with E1 entering), adds E1
-// times the record into U: the records of one rank fill disjoint positions, so U receives
-// E1 times the sum of that rank's real records.
+// times the record into the packed U: the records of one rank fill disjoint positions, so U
+// receives E1 times the sum of that rank's real records.
 void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C, double* U,
             double E1) {
   {
@@ -49,14 +49,15 @@ void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C
     r.get(std::span<double>(BUF, static_cast<std::size_t>(NPACK)));
   }
   TimedStep t(Step::Assembly);
-  if (U != nullptr) add_packed(BUF, N, U, E1);
+  if (U != nullptr)
+    for (std::int64_t p = 0; p < NPACK; ++p) U[p] += E1 * BUF[p];
   if (enters(C)) add_packed(BUF, N, H, C);
 }
 
 double* intensity_matrix(std::int64_t K) {
   RunStatics& st = statics();
   io::LargeArray<double>& U = K == 2 ? st.UK2 : K == 4 ? st.UK4 : st.UK6;
-  if (U.data() == nullptr && !U.reserve(static_cast<std::size_t>(NBMAX * NBMAX)))
+  if (U.data() == nullptr && !U.reserve(static_cast<std::size_t>(NPMAX)))
     throw std::bad_alloc();
   return U.data();
 }
@@ -74,6 +75,28 @@ std::vector<std::int64_t> sorted_order(double* W, std::int64_t N) {
         std::swap(order[static_cast<std::size_t>(i)], order[static_cast<std::size_t>(j)]);
       }
   return order;
+}
+
+// Column c of M becomes the old column order[c], following the cycles of the permutation with
+// one spare column.
+void permute_columns(std::complex<double>* M, std::int64_t N, const std::vector<std::int64_t>& order) {
+  std::vector<bool> done(static_cast<std::size_t>(N), false);
+  std::vector<std::complex<double>> spare(static_cast<std::size_t>(N));
+  for (std::int64_t start = 0; start < N; ++start) {
+    if (done[static_cast<std::size_t>(start)] || order[static_cast<std::size_t>(start)] == start) continue;
+    std::copy(M + at(0, start), M + at(N, start), spare.begin());
+    std::int64_t c = start;
+    for (;;) {
+      done[static_cast<std::size_t>(c)] = true;
+      const std::int64_t from = order[static_cast<std::size_t>(c)];
+      if (from == start) {
+        std::copy(spare.begin(), spare.end(), M + at(0, c));
+        break;
+      }
+      std::copy(M + at(0, from), M + at(N, from), M + at(0, c));
+      c = from;
+    }
+  }
 }
 
 [[noreturn]] void solver_failed(std::int64_t info) {
@@ -98,13 +121,12 @@ void diagonalise_real(std::int64_t N, const RunArrays& a) {
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
   for (std::int64_t c = 0; c < N; ++c) {
     const double* src = a.HR + at(0, order[static_cast<std::size_t>(c)]);
-    std::copy(src, src + N, a.VR + at(0, c));
     std::copy(src, src + N, a.VR2 + at(0, c));
   }
 }
 
 // The complex Hamiltonian is built in VC, which the solver overwrites with the eigenvectors;
-// the sorted real and imaginary parts pass through VR and VI.
+// the columns are then put in the sorted order in place, and VR2 receives their real parts.
 void diagonalise_complex(std::int64_t N, const RunArrays& a) {
   {
     TimedStep t(Step::Assembly);
@@ -130,18 +152,9 @@ void diagonalise_complex(std::int64_t N, const RunArrays& a) {
   }
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
-  for (std::int64_t c = 0; c < N; ++c) {
-    const std::complex<double>* src = a.VC + at(0, order[static_cast<std::size_t>(c)]);
-    for (std::int64_t i = 0; i < N; ++i) {
-      a.VR[at(i, c)] = src[i].real();
-      a.VI[at(i, c)] = src[i].imag();
-    }
-  }
+  permute_columns(a.VC, N, order);
   for (std::int64_t c = 0; c < N; ++c)
-    for (std::int64_t i = 0; i < N; ++i) {
-      a.VC[at(i, c)] = {a.VR[at(i, c)], a.VI[at(i, c)]};
-      a.VR2[at(i, c)] = a.VR[at(i, c)];
-    }
+    for (std::int64_t i = 0; i < N; ++i) a.VR2[at(i, c)] = a.VC[at(i, c)].real();
 }
 
 }  // namespace
@@ -152,10 +165,11 @@ void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const Run
   {
     TimedStep t(Step::Assembly);
     // HI is read only by the complex problem.
-    for (double* M : {a.HR, U[0], U[1], U[2]}) zero_block(M, N);
+    zero_block(a.HR, N);
     if (h.CFREAL != 1) zero_block(a.HI, N);
-    for (std::int64_t j = 0; j < N; ++j)
-      std::fill(a.VC + at(0, j), a.VC + at(N, j), std::complex<double>(0.0));
+    for (double* u : U) std::fill(u, u + NPACK, 0.0);
+    // VC is read only in the complex problem, which overwrites its NBAS block; in the real
+    // problem it keeps what the main routine reserved (zeros), untouched.
   }
   {
     TimedStep t(Step::ReadHandOver);

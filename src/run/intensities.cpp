@@ -20,11 +20,6 @@ std::complex<double> conj_of(std::complex<double> x) { return std::conj(x); }
 double squared(double x) { return x * x; }
 double squared(std::complex<double> x) { return std::norm(x); }
 
-void complete_symmetric(double* U, std::int64_t N) {
-  for (std::int64_t j = 0; j < N; ++j)
-    for (std::int64_t i = j + 1; i < N; ++i) U[at(j, i)] = U[at(i, j)];
-}
-
 // Amplitude sums AMPk = sum_a sum_g sum_b Uk(b,a) s(a) c*(b,g). The sums over b and g do not
 // depend on the state, so they are formed once: Y_k(a) = sum_g sum_b Uk(b,a) c*(b,g), with
 // every b left out where |U2(b,a)| + |U4(b,a)| + |U6(b,a)| < eps. A state's amplitude is then
@@ -33,18 +28,23 @@ void complete_symmetric(double* U, std::int64_t N) {
 template <class C>
 class Amplitudes {
  public:
-  Amplitudes(const C* V, std::int64_t N, std::int64_t NGRD, double* const U[3])
+  // U: the packed matrices (lower triangle row by row), symmetric.
+  Amplitudes(const C* V, std::int64_t N, std::int64_t NGRD, const double* const U[3])
       : V_(V), N_(N) {
+    std::vector<C> G(static_cast<std::size_t>(N), C(0.0));
+    for (std::int64_t b = 0; b < N; ++b)
+      for (std::int64_t gs = 0; gs < NGRD; ++gs) G[static_cast<std::size_t>(b)] += conj_of(V[at(b, gs)]);
     for (auto& y : Y_) y.assign(static_cast<std::size_t>(N), C(0.0));
-    for (std::int64_t a = 0; a < N; ++a)
-      for (std::int64_t b = 0; b < N; ++b) {
-        const double u2 = U[0][at(b, a)], u4 = U[1][at(b, a)], u6 = U[2][at(b, a)];
-        if (below_eps(std::abs(u2) + std::abs(u4) + std::abs(u6))) continue;
-        C g = C(0.0);
-        for (std::int64_t gs = 0; gs < NGRD; ++gs) g += conj_of(V[at(b, gs)]);
-        Y_[0][static_cast<std::size_t>(a)] += u2 * g;
-        Y_[1][static_cast<std::size_t>(a)] += u4 * g;
-        Y_[2][static_cast<std::size_t>(a)] += u6 * g;
+    std::size_t p = 0;
+    for (std::int64_t i = 0; i < N; ++i)
+      for (std::int64_t j = 0; j <= i; ++j, ++p) {
+        const double u[3] = {U[0][p], U[1][p], U[2][p]};
+        if (below_eps(std::abs(u[0]) + std::abs(u[1]) + std::abs(u[2]))) continue;
+        const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(j);
+        for (int k = 0; k < 3; ++k) {
+          Y_[k][J] += u[k] * G[I];             // b = i, a = j
+          if (i != j) Y_[k][I] += u[k] * G[J];  // b = j, a = i
+        }
       }
   }
 
@@ -67,7 +67,8 @@ class Amplitudes {
 };
 
 template <class C>
-void state_intensities(const C* V, const HandOverHead& h, std::int64_t NGRD, double* const U[3]) {
+void state_intensities(const C* V, const HandOverHead& h, std::int64_t NGRD,
+                       const double* const U[3]) {
   RunStatics& st = statics();
   const std::int64_t N = h.NBAS;
   const auto& om = st.OMEGA[static_cast<std::size_t>(h.NCONF - 1)];
@@ -123,8 +124,7 @@ void prepare_intensities(const HandOverHead& h, const RunArrays& a) {
   TimedStep t(Step::Intensities);
   RunStatics& st = statics();
   const std::int64_t N = h.NBAS;
-  double* const U[3] = {st.UK2.data(), st.UK4.data(), st.UK6.data()};
-  for (double* u : U) complete_symmetric(u, N);
+  const double* const U[3] = {st.UK2.data(), st.UK4.data(), st.UK6.data()};
   std::int64_t NGRD = 1;
   for (std::int64_t k = 1; k <= 3 && k < N; ++k)
     if (std::abs(a.W[k] - a.W[0]) < kEps) ++NGRD;

@@ -17,7 +17,7 @@ namespace quorvel::run {
 // its error line to channel 6 and ends the run (io::RunStop).
 // On return: W(1..NBAS) energies above the ground state (cm-1, ascending), VR2 the real parts
 // of the eigenvectors (one column per level), VC the complex eigenvectors (complex potential
-// only, else zero).
+// only; in the real problem VC is not written).
 void MPROG(double* HR, double* HI, double* VR, double* VI, double* HPACK, double* VR2, double* W,
            std::complex<double>* VC, double* WKLA, double* WKMU1, double* WKMU2, double* WKXTL,
            std::int64_t* IROW, std::int64_t* JCOL, std::int64_t* J2BAS, std::int64_t* M2BAS,

@@ -11,6 +11,7 @@
 
 #include "driver/capacities.hpp"
 #include "driver/large_array.hpp"
+#include "magnetic/magnetic.hpp"
 
 namespace quorvel::run {
 
@@ -48,7 +49,7 @@ struct RunSettings {
   std::int64_t NT = 0;      // ligand types of the ESIG line
   std::vector<double> P;    // 3*NT+4: E1, E2, E3, ZETA, then e(sigma), e(pi x), e(pi y) per type
   bool P_reserved = false;
-  std::array<double, 3> VLEC{};
+  std::array<double, 3> VLEC{magnetic::kNoVlecLine, magnetic::kNoVlecLine, magnetic::kNoVlecLine};
   std::int64_t NTEMP = 0;
   std::vector<double> T;    // temperatures, K
   bool T_reserved = false;
@@ -69,8 +70,8 @@ struct RunStatics {
   std::array<std::int64_t, NBMAX> JDOM{};
   std::array<double, NBMAX> XINT{};
   std::array<std::int64_t, NBMAX> LEVGRP{};
-  // E1 times U(2), U(4), U(6) in the basis, NBMAX x NBMAX each; lower triangle after the
-  // assembly, completed to symmetric matrices by the intensities.
+  // E1 times U(2), U(4), U(6) in the basis (symmetric), packed as the matrix records: the
+  // lower triangle row by row, NPACK of NPMAX elements used.
   io::LargeArray<double> UK2, UK4, UK6;
 };
 RunStatics& statics();

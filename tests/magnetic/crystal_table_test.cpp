@@ -8,6 +8,7 @@
 
 #include "driver/run_stop.hpp"
 #include "f1_free_ion.hpp"
+#include "table_reading.hpp"
 
 namespace quorvel::magnetic::testing {
 namespace {

@@ -1,8 +1,6 @@
 #include "f1_free_ion.hpp"
 
 #include <cmath>
-#include <cstdlib>
-#include <sstream>
 
 #include "driver/channels.hpp"
 #include "magnetic/magnetic.hpp"
@@ -184,29 +182,6 @@ void place_doublet(MagneticHarness& h, int twice_mj) {
     h.set_vector(level, level - 6);
     h.W[level - 1] = 3000.0;
   }
-}
-
-std::vector<double> numbers_of(const std::string& line) {
-  std::vector<double> v;
-  std::istringstream in(line);
-  std::string word;
-  while (in >> word) {
-    for (char& ch : word)
-      if (ch == 'D') ch = 'E';
-    char* end = nullptr;
-    const double x = std::strtod(word.c_str(), &end);
-    if (end == word.c_str() || *end != '\0') return {};  // not a line of numbers
-    v.push_back(x);
-  }
-  return v;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  std::string line;
-  while (std::getline(in, line)) out.push_back(line);
-  return out;
 }
 
 }  // namespace quorvel::magnetic::testing

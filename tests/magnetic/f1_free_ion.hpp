@@ -90,9 +90,4 @@ void set_free_ion(MagneticHarness& h, double splitting);
 // energy 0, the other J = 5/2 doublets at 100 and 200 cm-1, J = 7/2 at 3000 cm-1.
 void place_doublet(MagneticHarness& h, int twice_mj);
 
-// The numbers of a fixed-format line split at blanks; empty when a word is not a number.
-std::vector<double> numbers_of(const std::string& line);
-// The lines of a text.
-std::vector<std::string> lines_of(const std::string& text);
-
 }  // namespace quorvel::magnetic::testing

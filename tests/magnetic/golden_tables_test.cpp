@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "f1_free_ion.hpp"
+#include "table_reading.hpp"
 
 namespace quorvel::magnetic::testing {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "driver/channels.hpp"
 #include "f1_free_ion.hpp"
+#include "table_reading.hpp"
 #include "magnetic/magnetic.hpp"
 
 namespace quorvel::magnetic::testing {

@@ -11,7 +11,9 @@
 #include <complex>
 
 #include "f1_free_ion.hpp"
+#include "table_reading.hpp"
 #include "magnetic/magnetic.hpp"
+#include "magnetic/vleck_steps.hpp"
 
 namespace quorvel::magnetic::testing {
 namespace {
@@ -21,41 +23,6 @@ constexpr double kGj = 6.0 / 7.0;  // Lande factor of 2F5/2
 constexpr double kLProjection = 2.0 - kGj;
 constexpr double kSProjection = 2.0 * (kGj - 1.0);
 constexpr double kSumM2 = 17.5;
-
-// Lines of the output that follow the line containing `marker`.
-std::vector<std::string> lines_after(const std::string& out, const std::string& marker) {
-  const std::vector<std::string> all = lines_of(out);
-  for (std::size_t i = 0; i < all.size(); ++i)
-    if (all[i].find(marker) != std::string::npos)
-      return std::vector<std::string>(all.begin() + static_cast<long>(i) + 1, all.end());
-  return {};
-}
-
-// Rows of the molecular table (channel 6): for every (k, T) the printed principal value
-// (F14.0, units of 1e-6 cm3 mol-1), the three angles (F.1) and the moment (F13.3) of axes
-// 1, 2, 3. Row 1 has 5 numbers, row 2 (with T, k, the averages and 1/chi) 10, row 3 5.
-struct AxisRow {
-  double chi, alpha, beta, gamma, mu;
-};
-std::vector<std::array<AxisRow, 3>> axis_rows(const MagneticHarness& h) {
-  std::vector<std::array<AxisRow, 3>> rows;
-  std::vector<std::vector<double>> numbers;
-  for (const std::string& line : lines_after(h.output(), "MU VALUE       1/CHI")) {
-    if (line.find("CRYSTAL") != std::string::npos) break;
-    const std::vector<double> v = numbers_of(line);
-    if (!v.empty()) numbers.push_back(v);
-  }
-  for (std::size_t n = 0; n + 2 < numbers.size(); n += 3) {
-    const auto& r1 = numbers[n];
-    const auto& r2 = numbers[n + 1];
-    const auto& r3 = numbers[n + 2];
-    if (r1.size() != 5 || r2.size() != 10 || r3.size() != 5) break;
-    rows.push_back({AxisRow{r1[0], r1[1], r1[2], r1[3], r1[4]},
-                    AxisRow{r2[2], r2[3], r2[4], r2[5], r2[7]},
-                    AxisRow{r3[0], r3[1], r3[2], r3[3], r3[4]}});
-  }
-  return rows;
-}
 
 class FreeIon : public ::testing::TestWithParam<std::int64_t> {};
 
@@ -69,7 +36,7 @@ TEST_P(FreeIon, GroundMultipletGivesTheLandeMomentAtEveryTemperature) {
   h.run();
   const double expected = 2.828 * std::sqrt(0.26074 * 1.439 * kGj * kGj * 2.5 * 3.5 / 3.0);
   ASSERT_NEAR(expected, 2.536, 5e-4);
-  const auto rows = axis_rows(h);
+  const auto rows = molecular_rows(h.output());
   ASSERT_EQ(rows.size(), 4u);
   for (const auto& r : rows)
     for (const AxisRow& axis : r) EXPECT_NEAR(axis.mu, expected, 5e-4);
@@ -145,7 +112,7 @@ TEST(FreeIonVanVleck, AddsATemperatureIndependentSusceptibility) {
   h.MOLS = 1;
   h.T = {10.0, 1000.0};
   h.run();
-  const auto rows = axis_rows(h);
+  const auto rows = molecular_rows(h.output());
   ASSERT_EQ(rows.size(), 2u);
   const double second = h.level_sum(1, 1, 4, 1) + h.level_sum(1, 1, 5, 1) + h.level_sum(1, 1, 6, 1);
   const double chi_vv = 1e6 * 0.26074 * second / 6.0;
@@ -162,19 +129,6 @@ struct DoubletCase {
   double g_perpendicular;
 };
 class KramersDoublet : public ::testing::TestWithParam<DoubletCase> {};
-
-struct GRow {
-  double g, alpha, beta, gamma;
-};
-std::vector<GRow> g_rows(const std::string& out) {
-  std::vector<GRow> rows;
-  const auto after = lines_after(out, "ALPHA    BETA    GAMMA");
-  for (std::size_t i = 0; i < 3 && i < after.size(); ++i) {
-    const std::vector<double> v = numbers_of(after[i]);
-    if (v.size() == 4) rows.push_back({v[0], v[1], v[2], v[3]});
-  }
-  return rows;
-}
 
 TEST_P(KramersDoublet, GivesTheAxialGValuesInTheOrderZXY) {
   for (std::int64_t mols : {3, 4}) {
@@ -239,7 +193,7 @@ TEST(MolecularTable, IsotropicTensorListsTheAxesZXY) {
   place_doublet(h, 1);
   h.MOLS = 1;
   h.run();
-  const auto rows = axis_rows(h);
+  const auto rows = molecular_rows(h.output());
   ASSERT_EQ(rows.size(), 1u);
   const double angles[3][3] = {{90, 90, 0}, {0, 90, 90}, {90, 0, 90}};
   for (int j = 0; j < 3; ++j) {
@@ -257,7 +211,7 @@ TEST(MolecularTable, AxialTensorRepeatsTheXValueForY) {
   place_doublet(h, 1);
   h.MOLS = 2;
   h.run();
-  const auto rows = axis_rows(h);
+  const auto rows = molecular_rows(h.output());
   ASSERT_EQ(rows.size(), 1u);
   EXPECT_EQ(rows[0][2].chi, rows[0][1].chi);
   EXPECT_LT(rows[0][0].chi, rows[0][1].chi);  // g parallel 0.857 < g perpendicular 2.571
@@ -338,6 +292,63 @@ TEST(MomentElements, ImaginaryComponentSumsStepByStepInBinary128) {
             << p << ' ' << a << ' ' << b;
       }
   }
+}
+
+// A single state tilted between |5/2, 1/2> and |5/2, 3/2>: with MOLS = 4 and real vectors
+// the ZX sums are formed (here from the dense matrices: Re <a|Lz|a> <a|Lx|a> and so on),
+// while ZY and XY, products with the imaginary y elements, stay zero.
+TEST(LevelSums, RealVectorsFormZXButNotZYOrXY) {
+  MagneticHarness h;
+  place_doublet(h, 1);
+  const double ca = std::cos(0.3), sa = std::sin(0.3);
+  h.set_vector(1, 11, ca);          // |5/2, 1/2>
+  h.add_to_vector(1, 10, sa);       // |5/2, 3/2>
+  h.set_vector(2, 11, -sa);
+  h.add_to_vector(2, 10, ca);
+  h.W[1] = 50.0;                    // state 2 is a level of its own
+  h.MOLS = 4;
+  h.VLEC1 = h.VLEC2 = 1.0;          // one state: level 1 alone, no second-order terms
+  h.run();
+  auto expectation = [&](int p, int c) {
+    const Dense m = moment_matrix(p, c);
+    double e = 0.0;
+    for (int i = 0; i < kStates; ++i)
+      for (int j = 0; j < kStates; ++j) e += h.VR2[i] * m[i * kStates + j] * h.VR2[j];
+    return e;
+  };
+  const double lz = expectation(1, 1), lx = expectation(1, 2);
+  const double sz = expectation(2, 1), sx = expectation(2, 2);
+  ASSERT_GT(std::fabs(lz * lx), 0.1);
+  EXPECT_NEAR(h.level_sum(2, 1, 1, 1), 1.439 * lz * lx, 1e-12);
+  EXPECT_NEAR(h.level_sum(2, 1, 2, 1), 1.439 * (lz * sx + sz * lx), 1e-12);
+  EXPECT_NEAR(h.level_sum(2, 1, 3, 1), 1.439 * sz * sx, 1e-12);
+  for (int r : {4, 5})
+    for (int col = 1; col <= 6; ++col) EXPECT_EQ(h.level_sum(r, 1, col, 1), 0.0) << r;
+}
+
+// A difference equal to the tolerance opens a level in the listed count but keeps the state
+// in the level of the sums: two levels are listed, the sums form one level of both states,
+// and the second level's sums, exponent and weight stay zero.
+TEST(LevelSums, DifferenceEqualToTheToleranceJoinsTheLevelOfTheSums) {
+  MagneticHarness h;
+  place_doublet(h, 1);
+  h.W[1] = 0.5;
+  h.VLEC1 = h.VLEC2 = 0.5;
+  h.VLEC3 = 0.5;
+  h.run();
+  EXPECT_NE(h.output().find(" NUMBER OF LEVELS CONSIDERED IS   2\n"), std::string::npos);
+  EXPECT_EQ(h.level_sum(2, 1, 7, 2), 2.0);  // level 1 holds both states
+  EXPECT_GT(h.level_sum(1, 1, 1, 2), 0.0);
+  for (int r = 1; r <= 6; ++r)
+    for (int col = 1; col <= 7; ++col) EXPECT_EQ(h.level_sum(r, 2, col, 2), 0.0) << r << col;
+}
+
+// Direction angles: a unit-vector component that rounding puts just beyond +-1 is an angle
+// of 0 or 180 degrees, not an undefined number.
+TEST(DirectionAngle, ComponentsJustBeyondOneAreAxes) {
+  EXPECT_EQ(detail::direction_angle(std::nextafter(1.0, 2.0)), 0.0);
+  EXPECT_NEAR(detail::direction_angle(std::nextafter(-1.0, -2.0)), 180.0, 1e-3);
+  EXPECT_EQ(detail::direction_angle(0.0), 0.5 * 3.141592653589793 * 57.2958);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // ligands; a failing eigen-solver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 
 #include "driver/fortran_format.hpp"
@@ -214,6 +215,84 @@ TEST(Listings, SolverFailureEndsTheRun) {
     EXPECT_EQ(last_line(r.output).rfind(" ERROR: EIGENVALUE SOLVER FAILED, INFO = ", 0), 0u)
         << r.output;
     EXPECT_EQ(r.output.find("ALL EIGENVECTORS CALCULATED"), std::string::npos);
+  }
+}
+
+
+// The Slater block: EORF 1 converts F2, F4, F6 to E1, E2, E3 and lists the values as entered;
+// another non-zero EORF converts without the block.
+TEST(Listings, SlaterBlock) {
+  struct {
+    const char* run;
+    bool block;
+  } const table[] = {{"EORF 1\nSCSZ 9. 0. 0. 0.\nESIG 10.\n", true},
+                      {"EORF 2\nSCSZ 9. 0. 0. 0.\nESIG 10.\n", false}};
+  for (const auto& t : table) {
+    const RunResult r = run_mprog(three_state_model(), t.run);
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_NE(r.output.find("       E1          E2          E3         ZETA\n"
+                            "      70.000       1.000      15.000       0.000\n\n\n\n"),
+              std::string::npos) << t.run;
+    const std::string block =
+        "\n       F2          F4          F6\n       9.000       0.000       0.000\n\n";
+    EXPECT_EQ(r.output.find(block) != std::string::npos, t.block) << t.run;
+  }
+}
+
+// A complex potential: rows of Q = 0 carry one number (I5 I6 25X F10.2), rows of Q > 0 the
+// real and imaginary parts (I5 I6 19X 2F10.2); every component is listed before the hole sign.
+TEST(Listings, ComplexCrystalFieldRows) {
+  HandOver h = three_state_model();
+  h.NCONF = 12;
+  h.CFREAL = 2;
+  h.set_components({2, 3, 16});
+  h.CFCOEF[1] = 0.5;
+  h.CFCOEF[2] = {0.25, -0.125};
+  h.CFCOEF[15] = {-1.5, 2.0};
+  const RunResult r = run_mprog(h, "ESIG 10.\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("    K     Q      COEFFICIENT FOR Y(K,Q) TERM IN THE POTENTIAL \n"
+                          "    2     0                               5.00\n"
+                          "    2     1                         2.50     -1.25\n"
+                          "    6     6                       -15.00     20.00\n"),
+            std::string::npos)
+      << r.output;
+}
+
+// Two ligands: the headers and rows of the angular tables are 30 columns per ligand.
+TEST(Listings, TwoLigandColumns) {
+  HandOver h = three_state_model();
+  h.LTYP = {1, 1};
+  const RunResult r = run_mprog(h, "ESIG 10.\n");
+  ASSERT_EQ(r.status, 0) << r.output;
+  const std::vector<std::string> l = lines_of(r.output);
+  const auto header = std::find(l.begin(), l.end(), "ANGULAR PART OF THE OVERLAP INTEGRAL");
+  ASSERT_NE(header, l.end());
+  const std::string& ligands = *(header + 3);
+  const std::string& bonds = *(header + 4);
+  const std::string& row = *(header + 5);
+  EXPECT_EQ(ligands.substr(18, 8), "LIGAND 1");  // columns 19 to 26
+  EXPECT_EQ(ligands.substr(48, 8), "LIGAND 2");  // columns 49 to 56
+  EXPECT_EQ(ligands.size(), 56u);                // the line ends after the last number
+  EXPECT_EQ(bonds.substr(9, 5), "SIGMA");        // columns 10 to 14
+  EXPECT_EQ(bonds.substr(39, 5), "SIGMA");       // columns 40 to 44
+  ASSERT_EQ(row.size(), 65u);
+  for (std::size_t c : {15u, 25u, 35u, 45u, 55u, 65u}) EXPECT_NE(row[c - 1], ' ') << c;
+}
+
+// A hand-over head whose counts lie outside the capacities is a failure of the file layer,
+// before anything is stored: no configuration 14, no empty basis, no 2J above 25.
+TEST(HandOverHead, CountsOutsideTheCapacities) {
+  HandOver bad_conf = f1_hand_over();
+  bad_conf.NCONF = 14;
+  HandOver empty;
+  empty.NBAS = 0;
+  HandOver bad_j = f1_hand_over();
+  bad_j.J2BAS[0] = 27;
+  for (const HandOver& h : {bad_conf, empty, bad_j}) {
+    const RunResult r = run_mprog(h, "RACA 0 0 0 100\n");
+    EXPECT_EQ(r.status, 2) << r.output;
+    EXPECT_NE(r.report.find("quorvel:"), std::string::npos) << r.report;
   }
 }
 

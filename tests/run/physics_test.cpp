@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 
+#include "algebra/lapack.hpp"
 #include "run/run_harness.hpp"
 
 namespace quorvel::run::testing {
@@ -265,6 +266,33 @@ TEST_P(RandomHamiltonian, IntensitiesAgreeWithTheTripleSum) {
         << "level " << L + 1;
   }
   EXPECT_EQ(rows[0].intensity, 0.0);
+}
+
+// The sort after the solver: for i < j in turn, W(j) <= W(i) exchanges levels i and j, so
+// exactly equal eigenvalues (the spin-orbit multiplets of one electron) come out with their
+// vectors in an order the test derives from the solver's own output by that exchange rule.
+TEST(LevelSort, TiesFollowTheExchangeRule) {
+  HandOver h = f1_hand_over();
+  const RunResult r = run_mprog(h, "RACA 0 0 0 600.\n");
+  ASSERT_EQ(r.status, 0);
+  const std::int64_t N = 14;
+  std::vector<double> A(static_cast<std::size_t>(N * N), 0.0), W(N);
+  for (std::int64_t i = 1; i <= N; ++i)
+    for (std::int64_t j = 1; j <= i; ++j)
+      A[static_cast<std::size_t>((i - 1) + (j - 1) * N)] = 600.0 * h.SO[packed_index(i, j)];
+  std::vector<double> work(static_cast<std::size_t>(2 * N * N + 6 * N + 1));
+  std::vector<std::int64_t> iwork(static_cast<std::size_t>(5 * N + 3));
+  algebra::DSYEVD('V', 'L', N, A.data(), N, W.data(), work.data(),
+                  static_cast<std::int64_t>(work.size()), iwork.data(),
+                  static_cast<std::int64_t>(iwork.size()));
+  for (std::int64_t i = 0; i + 1 < N; ++i)
+    for (std::int64_t j = i + 1; j < N; ++j)
+      if (W[static_cast<std::size_t>(j)] <= W[static_cast<std::size_t>(i)]) {
+        std::swap(W[static_cast<std::size_t>(i)], W[static_cast<std::size_t>(j)]);
+        for (std::int64_t k = 0; k < N; ++k)
+          std::swap(A[static_cast<std::size_t>(k + i * N)], A[static_cast<std::size_t>(k + j * N)]);
+      }
+  for (std::size_t e = 0; e < A.size(); ++e) EXPECT_EQ(r.VR2[e], A[e]) << e;
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, RandomHamiltonian,

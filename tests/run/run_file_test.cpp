@@ -1,9 +1,11 @@
 // The run-file interpreter: keyword order, token counts of ESIG and KVAL, its messages and
-// the meaning given to missing or unusual lines. Each case runs the run phase on a
-// one-electron hand-over file (14 states) with the case's ligands.
+// the meaning given to missing or unusual lines. Each case runs twice: the run phase alone on
+// a one-electron hand-over file written in the test (14 states), and the program on a
+// one-electron setup file with the case's ligands.
 #include <gtest/gtest.h>
 
 #include "driver/fortran_format.hpp"
+#include "run/binary_runner.hpp"
 #include "run/run_harness.hpp"
 #include "symmetry/symmetry.hpp"
 
@@ -101,39 +103,66 @@ std::vector<Case> cases() {
   };
 }
 
-class RunFileCase : public ::testing::TestWithParam<Case> {};
+enum class Route { InProcess, Binary };
+
+class RunFileCase : public ::testing::TestWithParam<std::tuple<Case, Route>> {};
+
+std::string csv(const std::vector<std::int64_t>& v) {
+  std::string s;
+  for (std::int64_t t : v) s += (s.empty() ? "" : ",") + std::to_string(t);
+  return s;
+}
 
 TEST_P(RunFileCase, EndsAsExpected) {
-  const Case& c = GetParam();
+  const Case& c = std::get<0>(GetParam());
+  const Route route = std::get<1>(GetParam());
   // The point-group range test belongs to the labelling call of the symmetry phase.
   if (std::string(c.name).rfind("Syml", 0) == 0 && symmetry::NIRR(1) == 0)
     GTEST_SKIP() << "the symmetry phase is not built yet";
-  HandOver h = f1_hand_over();
-  h.LTYP = c.ligand_types;
-  const RunResult r = run_mprog(h, c.run);
-  EXPECT_EQ(r.status, c.status) << r.output << r.report;
+  int status = -1;
+  std::string output, report;
+  if (route == Route::InProcess) {
+    HandOver h = f1_hand_over();
+    h.LTYP = c.ligand_types;
+    const RunResult r = run_mprog(h, c.run);
+    status = r.status;
+    output = r.output;
+    report = r.report;
+  } else {
+    const BinaryRun r = run_binary(octahedron_setup(1, csv(c.ligand_types)), c.run);
+    status = r.status;
+    output = r.output;
+    report = r.err;
+  }
+  EXPECT_EQ(status, c.status) << output << report;
   if (!c.last_line.empty()) {
-    EXPECT_EQ(last_line(r.output), c.last_line);
+    EXPECT_EQ(last_line(output), c.last_line);
   }
   if (c.status == 2) {
-    EXPECT_FALSE(r.report.empty());
+    EXPECT_FALSE(report.empty());
   }
-  const std::vector<std::string> lines = lines_of(r.output);
+  const std::vector<std::string> lines = lines_of(output);
   auto holds = [&](const std::string& s) {
     for (const std::string& l : lines)
       if (l.rfind(s, 0) == 0) return true;
     return false;
   };
   if (!c.contains.empty()) {
-    EXPECT_TRUE(holds(c.contains)) << c.contains << "\n" << r.output;
+    EXPECT_TRUE(holds(c.contains)) << c.contains << "\n" << output;
   }
   if (!c.absent.empty()) {
     EXPECT_FALSE(holds(c.absent)) << c.absent;
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(RunFile, RunFileCase, ::testing::ValuesIn(cases()),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    RunFile, RunFileCase,
+    ::testing::Combine(::testing::ValuesIn(cases()),
+                       ::testing::Values(Route::InProcess, Route::Binary)),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).name) +
+             (std::get<1>(info.param) == Route::Binary ? "Binary" : "InProcess");
+    });
 
 // The number of temperatures goes to channel 8 at the end of the run file; a TEMP line
 // that ends early leaves it unchanged; NTEMP = 0 without a TEMP line.

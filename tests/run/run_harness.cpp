@@ -14,36 +14,6 @@ namespace quorvel::run::testing {
 
 namespace {
 
-// The main routine's work storage, reserved once for all tests (mapped, touched only in the
-// leading NBAS block).
-struct Storage {
-  io::LargeArray<double> HR, HI, VR, VI, HPACK, VR2, W, WKLA, WKMU1, WKMU2, WKXTL, AOMF;
-  io::LargeArray<std::complex<double>> VC;
-  io::LargeArray<std::int64_t> IROW, JCOL, J2BAS, M2BAS, LTYP;
-  Storage() {
-    const auto nn = static_cast<std::size_t>(NBMAX * NBMAX);
-    for (auto* m : {&HR, &HI, &VR, &VI, &VR2}) m->reserve(nn);
-    VC.reserve(nn);
-    HPACK.reserve(static_cast<std::size_t>(NPMAX));
-    W.reserve(NBMAX);
-    WKLA.reserve(NLA);
-    WKXTL.reserve(NXTL);
-    WKMU1.reserve(NLCMU);
-    WKMU2.reserve(NLCMU);
-    AOMF.reserve(7 * 3 * 20);
-    IROW.reserve(16);
-    JCOL.reserve(16);
-    J2BAS.reserve(NBMAX);
-    M2BAS.reserve(NBMAX);
-    LTYP.reserve(NLIGMAX);
-  }
-};
-
-Storage& storage() {
-  static Storage s;
-  return s;
-}
-
 void write_packed(const Packed& p) {
   io::write_binary_record(io::kHandOver, {io::binary_item(std::span<const double>(p))});
 }
@@ -79,6 +49,33 @@ void write_hand_over(const HandOver& h) {
 }
 
 }  // namespace
+
+Storage::Storage() {
+  const auto nn = static_cast<std::size_t>(NBMAX * NBMAX);
+  for (auto* m : {&HR, &HI, &VR, &VI, &VR2}) m->reserve(nn);
+  VC.reserve(nn);
+  HPACK.reserve(static_cast<std::size_t>(NPMAX));
+  W.reserve(NBMAX);
+  WKLA.reserve(NLA);
+  WKXTL.reserve(NXTL);
+  WKMU1.reserve(NLCMU);
+  WKMU2.reserve(NLCMU);
+  AOMF.reserve(7 * 3 * NLIGMAX);
+  IBAS.reserve(NBMAX * 5);
+  ISOL.reserve(NCFMAX * 11);
+  ICFL.reserve(NCFMAX * 11);
+  IELL.reserve(NELMAX * 7 * 3);
+  IROW.reserve(NII);
+  JCOL.reserve(NII);
+  J2BAS.reserve(NBMAX);
+  M2BAS.reserve(NBMAX);
+  LTYP.reserve(NLIGMAX);
+}
+
+Storage& storage() {
+  static Storage s;
+  return s;
+}
 
 std::size_t packed_index(std::int64_t i, std::int64_t j) {
   return static_cast<std::size_t>(i * (i - 1) / 2 + j - 1);

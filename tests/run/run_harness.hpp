@@ -5,6 +5,8 @@
 #include <complex>
 #include <cstdint>
 #include <map>
+
+#include "driver/large_array.hpp"
 #include <string>
 #include <vector>
 
@@ -48,6 +50,16 @@ struct RunResult {
 };
 
 RunResult run_mprog(const HandOver& h, const std::string& run_file);
+
+// The main routine's static arrays and work storage, reserved once per test process (mapped,
+// touched only where a run writes).
+struct Storage {
+  io::LargeArray<double> HR, HI, VR, VI, HPACK, VR2, W, WKLA, WKMU1, WKMU2, WKXTL, AOMF;
+  io::LargeArray<std::complex<double>> VC;
+  io::LargeArray<std::int64_t> IBAS, ISOL, ICFL, IELL, IROW, JCOL, J2BAS, M2BAS, LTYP;
+  Storage();
+};
+Storage& storage();
 
 // The output's lines; the last non-empty line.
 std::vector<std::string> lines_of(const std::string& text);

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace quorvel::tablecheck;
@@ -52,6 +54,62 @@ TEST(StatedCounts, SignCountsOfTheSections) {
   }
   for (const auto& [n, section, what, value] : stated)
     EXPECT_EQ(count(read(n), section, what), value) << "f" << n << " " << section << " " << what;
+}
+
+TEST(StatedCounts, ShapesOfTheOffDiagonalElectrostaticLines) {
+  // Lines with E2 alone, E3 alone, and both.
+  const std::vector<std::tuple<int, int, int, int>> stated = {{6, 73, 141, 15}, {7, 41, 42, 47}};
+  for (const auto& [n, e2, e3, both] : stated) {
+    int c2 = 0, c3 = 0, cb = 0;
+    for (const auto& e : read(n).electrostatic) {
+      if (e.bra == e.ket) continue;
+      const bool h2 = e.e[2].c != 0, h3 = e.e[3].c != 0;
+      h2 && h3 ? ++cb : h2 ? ++c2 : ++c3;
+    }
+    EXPECT_EQ(c2, e2) << "f" << n;
+    EXPECT_EQ(c3, e3) << "f" << n;
+    EXPECT_EQ(cb, both) << "f" << n;
+  }
+}
+
+TEST(StatedCounts, LinesByMultiplicityBlock) {
+  // (configuration, section 0..3 for U(2) .. V(11), 4 electrostatic, 2S+1 of bra, of ket) -> lines
+  const std::map<std::tuple<int, int, int, int>, int> stated = {
+      {{5, 0, 6, 6}, 5}, {{5, 0, 4, 4}, 159}, {{5, 0, 2, 2}, 501}, {{5, 1, 6, 6}, 5}, {{5, 1, 4, 4}, 223},
+      {{5, 1, 2, 2}, 737}, {{5, 2, 6, 6}, 4}, {{5, 2, 4, 4}, 220}, {{5, 2, 2, 2}, 781}, {{5, 3, 6, 6}, 3},
+      {{5, 3, 6, 4}, 19}, {{5, 3, 4, 4}, 96}, {{5, 3, 4, 2}, 307}, {{5, 3, 2, 2}, 309}, {{5, 4, 6, 6}, 3},
+      {{5, 4, 4, 4}, 45}, {{5, 4, 2, 2}, 133},
+      {{6, 0, 7, 7}, 1}, {{6, 0, 5, 5}, 77}, {{6, 0, 3, 3}, 731}, {{6, 0, 1, 1}, 418},
+      {{7, 0, 6, 6}, 5}, {{7, 0, 4, 4}, 183}, {{7, 0, 2, 2}, 544}, {{7, 1, 6, 6}, 7}, {{7, 1, 4, 4}, 273},
+      {{7, 1, 2, 2}, 830}, {{7, 2, 6, 6}, 6}, {{7, 2, 4, 4}, 270}, {{7, 2, 2, 2}, 902}};
+  std::map<int, Table> tables;
+  for (int n : {5, 6, 7}) tables.emplace(n, read(n));
+  for (const auto& [key, lines] : stated) {
+    const auto& [n, section, bra, ket] = key;
+    const Table& t = tables.at(n);
+    auto mult = [&](int i) { return t.terms[static_cast<std::size_t>(i)].two_s + 1; };
+    int c = 0;
+    if (section < 4) {
+      for (const auto& e : t.sections[static_cast<std::size_t>(section)]) c += mult(e.bra) == bra && mult(e.ket) == ket;
+    } else {
+      for (const auto& e : t.electrostatic) c += mult(e.bra) == bra && mult(e.ket) == ket;
+    }
+    EXPECT_EQ(c, lines) << "f" << n << " section " << section << " block " << bra << "-" << ket;
+  }
+}
+
+TEST(StatedCounts, LongestElectrostaticExpressionsOfF5) {
+  // Both expressions called the longest have 32 characters, the most of the section.
+  std::vector<std::string> longest;
+  std::size_t length = 0;
+  for (const auto& e : read(5).electrostatic) {
+    const std::string x = render_expression(e.e);
+    if (x.size() > length) longest.clear(), length = x.size();
+    if (x.size() == length) longest.push_back(x);
+  }
+  EXPECT_EQ(length, 32u);
+  for (const char* named : {"-156(14858)E2/253-7(14858)E3/253", "+10E0+8E1+61753E2/253+2675E3/253"})
+    EXPECT_NE(std::find(longest.begin(), longest.end(), named), longest.end()) << named;
 }
 
 TEST(StatedCounts, FactorsOfTheSpinOrbitSectionOfF7) {

@@ -347,6 +347,21 @@ Table read_table(const std::string& text, int n, std::vector<std::string>& probl
 
 namespace {
 
+// Every term has a run in the section, and the run opens with the term's diagonal.
+template <typename Line>
+void check_runs_open_on_diagonal(const std::vector<Line>& lines, const Table& t, const char* section,
+                                 std::vector<std::string>& problems) {
+  std::set<int> rows;
+  int previous_bra = -1;
+  for (const auto& e : lines) {
+    if (e.bra != previous_bra && e.ket != e.bra)
+      problems.push_back(say(section, " run of ", t.terms[static_cast<std::size_t>(e.bra)].label, " does not open with its diagonal"));
+    rows.insert(e.bra);
+    previous_bra = e.bra;
+  }
+  if (rows.size() != t.terms.size()) problems.push_back(say("a term without its ", section, " run"));
+}
+
 void check_sections(const Table& t, std::vector<std::string>& problems) {
   const auto& terms = t.terms;
   for (std::size_t s = 0; s < 3; ++s) {
@@ -358,32 +373,19 @@ void check_sections(const Table& t, std::vector<std::string>& problems) {
         problems.push_back(say("U(", k, ") line ", e.record, " breaks the selection rules"));
     }
   }
-  std::set<int> v11_rows;
-  int previous_bra = -1;
+  check_runs_open_on_diagonal(t.sections[3], t, "V(11)", problems);
   for (const auto& e : t.sections[3]) {
     const Term& a = terms[static_cast<std::size_t>(e.bra)];
     const Term& b = terms[static_cast<std::size_t>(e.ket)];
-    if (e.bra != previous_bra) {
-      if (e.ket != e.bra) problems.push_back(say("V(11) run of ", a.label, " does not open with its diagonal"));
-      v11_rows.insert(e.bra);
-    }
-    previous_bra = e.bra;
     if (e.bra == e.ket) continue;
     if (std::abs(a.two_s - b.two_s) > 2 || !triangle(a.l, b.l, 1) || a.two_s + b.two_s == 0 || e.value.is_zero())
       problems.push_back(say("V(11) line ", e.record, " breaks the selection rules"));
   }
-  if (v11_rows.size() != terms.size()) problems.push_back("a term without its V(11) run");
-  previous_bra = -1;
-  std::set<int> es_rows;
+  check_runs_open_on_diagonal(t.electrostatic, t, "electrostatic", problems);
   const mpq_class e0 = frac(t.n * (t.n - 1), 2);
   for (const auto& e : t.electrostatic) {
     const Term& a = terms[static_cast<std::size_t>(e.bra)];
     const Term& b = terms[static_cast<std::size_t>(e.ket)];
-    if (e.bra != previous_bra) {
-      if (e.ket != e.bra) problems.push_back(say("electrostatic run of ", a.label, " does not open with its diagonal"));
-      es_rows.insert(e.bra);
-    }
-    previous_bra = e.bra;
     if (e.bra == e.ket) {
       if (e.e[0].c != e0 || e.e[0].r != 1) problems.push_back(say("E0 of ", a.label));
     } else {
@@ -392,7 +394,6 @@ void check_sections(const Table& t, std::vector<std::string>& problems) {
       if (e.e[2].c == 0 && e.e[3].c == 0) problems.push_back(say("zero electrostatic line ", e.record));
     }
   }
-  if (es_rows.size() != terms.size()) problems.push_back("a term without its electrostatic run");
 }
 
 void check_counts(const Table& t, const std::string& text, std::vector<std::string>& problems) {

@@ -34,26 +34,36 @@ TEST_P(EveryText, PassesTheChecker) {
 
 INSTANTIATE_TEST_SUITE_P(Tables, EveryText, ::testing::Range(1, 8));
 
-TEST(Checker, CatchesAFlippedSignOfAnElectrostaticPartner) {
-  // The E2 coefficient of 2D1-2D2 follows from the U(k) elements; with its sign changed the
-  // identity fails.
-  std::string text = committed_text(3);
-  const std::string good = "     2D2  -468(33)E2/7+24(33)E3/7";
+// Faults the checker must catch: one line of a committed text changed.
+struct Mutation {
+  int n;
+  const char* good;
+  const char* bad;
+  const char* why;
+};
+
+class CheckerCatches : public ::testing::TestWithParam<Mutation> {};
+
+TEST_P(CheckerCatches, AChangedLine) {
+  std::string text = committed_text(GetParam().n);
+  const std::string good = GetParam().good;
   const auto at = text.find(good);
   ASSERT_NE(at, std::string::npos);
-  text.replace(at, good.size(), "     2D2  +468(33)E2/7+24(33)E3/7");
-  EXPECT_FALSE(check_table(text, 3).empty());
+  text.replace(at, good.size(), GetParam().bad);
+  EXPECT_FALSE(check_table(text, GetParam().n).empty()) << GetParam().why;
 }
 
-TEST(Checker, CatchesALetterExponentReadAsTen) {
-  // f4 record 512 means -128/231 with E = 14; with A = 10 instead the U(4) sum rule fails.
-  std::string text = committed_text(4);
-  const std::string good = "     1G4       -1    E -2  0 -2   -2";
-  const auto at = text.find(good);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, good.size(), "     1G4       -1    A -2  0 -2   -2");
-  EXPECT_FALSE(check_table(text, 4).empty());
-}
+INSTANTIATE_TEST_SUITE_P(
+    Faults, CheckerCatches,
+    ::testing::Values(
+        // The E2 coefficient of 2D1-2D2 follows from the U(k) elements.
+        Mutation{3, "     2D2  -468(33)E2/7+24(33)E3/7", "     2D2  +468(33)E2/7+24(33)E3/7", "sign of an E2 term"},
+        // f4 record 512 means -128/231 with E = 14; with A = 10 the U(4) sum rule fails.
+        Mutation{4, "     1G4       -1    E -2  0 -2   -2", "     1G4       -1    A -2  0 -2   -2", "letter read as 10"},
+        // A trailing zero exponent is not the normal form.
+        Mutation{3, " 4S  4D        -1    1  0  0 -1", " 4S  4D        -1    1  0  0 -1    0", "trailing zero exponent"}));
+
+void PrintTo(const Mutation& m, std::ostream* os) { *os << m.why; }
 
 struct QuasispinPair {
   int high, low;
@@ -140,6 +150,91 @@ TEST(StatedLists, ElectrostaticZeroPairsOfF4AndF6) {
         EXPECT_NE(written.count(p), listed.count(p)) << "f" << b.n << " " << t.terms[i].label << "-" << t.terms[j].label;
       }
   }
+}
+
+TEST(StatedLists, ZeroPairsOfTheUnitTensorSectionsOfF6) {
+  // Every allowed pair without a line is either a pair of seniorities 4 or 6 apart or one of
+  // the listed pairs (tests/tablegen/data/f6_zero_pairs.txt), and every listed pair has no line.
+  const Table t = read(6);
+  std::set<std::tuple<int, int, int>> listed;
+  std::istringstream in(read_text_file(std::string(QUORVEL_TABLE_TEST_DATA_DIR) + "/f6_zero_pairs.txt"));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    int n = 0;
+    std::string section, bra, ket;
+    f >> n >> section >> bra >> ket;
+    listed.insert({(section[1] - '2') / 2, position(t, bra), position(t, ket)});
+  }
+  EXPECT_EQ(listed.size(), 95u + 108u + 127u);
+  for (int s = 0; s < 3; ++s) {
+    const int k = 2 * s + 2;
+    for (std::size_t a = 0; a < t.terms.size(); ++a)
+      for (std::size_t b = a; b < t.terms.size(); ++b) {
+        const Term& ta = t.terms[a];
+        const Term& tb = t.terms[b];
+        if (ta.two_s != tb.two_s || k > ta.l + tb.l || k < std::abs(ta.l - tb.l)) continue;
+        const bool zero = find_element(t, s, static_cast<int>(a), static_cast<int>(b)) == nullptr;
+        const bool expected = std::abs(ta.seniority - tb.seniority) >= 4 || listed.count({s, static_cast<int>(a), static_cast<int>(b)});
+        EXPECT_EQ(zero, expected) << "U(" << k << ") " << ta.label << "-" << tb.label;
+      }
+  }
+}
+
+// Allowed pairs without a line: U(k) pairs of equal multiplicity within the triangle rule,
+// diagonal included; V(11) off-diagonal pairs with multiplicities at most 2 apart (not two
+// singlets) within the triangle rule with 1.
+std::vector<std::pair<std::string, std::string>> allowed_zero_pairs(const Table& t, int section) {
+  std::vector<std::pair<std::string, std::string>> out;
+  const int k = section < 3 ? 2 * section + 2 : 1;
+  for (std::size_t a = 0; a < t.terms.size(); ++a)
+    for (std::size_t b = section < 3 ? a : a + 1; b < t.terms.size(); ++b) {
+      const Term& ta = t.terms[a];
+      const Term& tb = t.terms[b];
+      const bool spin = section < 3 ? ta.two_s == tb.two_s : std::abs(ta.two_s - tb.two_s) <= 2 && ta.two_s + tb.two_s > 0;
+      if (!spin || k > ta.l + tb.l || k < std::abs(ta.l - tb.l)) continue;
+      if (!find_element(t, section, static_cast<int>(a), static_cast<int>(b))) out.push_back({ta.label, tb.label});
+    }
+  return out;
+}
+
+TEST(StatedLists, ZeroPairsOfF3AndF4) {
+  const Table f3 = read(3), f4 = read(4);
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(allowed_zero_pairs(f3, 0), (Pairs{{"2P", "2F2"}}));
+  EXPECT_EQ(allowed_zero_pairs(f3, 1).size(), 0u);
+  EXPECT_EQ(allowed_zero_pairs(f3, 2).size(), 0u);
+  EXPECT_EQ(allowed_zero_pairs(f3, 3), (Pairs{{"4D", "4F"}, {"4D", "2F2"}, {"4F", "4G"}, {"2P", "2D2"},
+                                              {"2D1", "2F2"}, {"2F2", "2G2"}, {"2G2", "2H1"}, {"2H1", "2H2"}}));
+  EXPECT_EQ(allowed_zero_pairs(f4, 0).size(), 17u);
+  EXPECT_EQ(allowed_zero_pairs(f4, 1).size(), 13u);
+  EXPECT_EQ(allowed_zero_pairs(f4, 2).size(), 21u);
+  EXPECT_EQ(allowed_zero_pairs(f4, 3).size(), 72u);
+  // Zero V(11) diagonals, written: f3 4S, 2P, 2H1; f4 5S and the 20 singlets.
+  for (const auto& [t, zeros] : std::vector<std::pair<const Table*, int>>{{&f3, 3}, {&f4, 21}}) {
+    int count = 0;
+    for (const auto& e : t->sections[3]) count += e.bra == e.ket && e.value.is_zero();
+    EXPECT_EQ(count, zeros);
+  }
+}
+
+TEST(StatedLists, EmptyPairsOfF7ByBlock) {
+  // Distinct terms with seniorities 2 apart, allowed by the spin and orbit rules, without a
+  // line: by section and by the multiplicities (2S+1 of bra and ket).
+  const Table t = read(7);
+  std::map<std::tuple<int, int, int>, int> empty;
+  for (int s = 0; s < 4; ++s)
+    for (const auto& [a, b] : allowed_zero_pairs(t, s)) {
+      if (a == b) continue;
+      const Term& ta = t.terms[static_cast<std::size_t>(position(t, a))];
+      const Term& tb = t.terms[static_cast<std::size_t>(position(t, b))];
+      if (std::abs(ta.seniority - tb.seniority) == 2) ++empty[{s, ta.two_s + 1, tb.two_s + 1}];
+    }
+  const std::map<std::tuple<int, int, int>, int> stated = {
+      {{0, 4, 4}, 21}, {{0, 2, 2}, 59}, {{1, 4, 4}, 25}, {{1, 2, 2}, 81}, {{2, 4, 4}, 36}, {{2, 2, 2}, 94},
+      {{3, 6, 4}, 6}, {{3, 4, 4}, 43}, {{3, 4, 2}, 84}, {{3, 2, 2}, 94}};
+  EXPECT_EQ(empty, stated);
 }
 
 TEST(StatedLists, NegativeV11DiagonalsOfF6) {

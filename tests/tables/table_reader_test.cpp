@@ -381,3 +381,35 @@ TEST_F(TableReaderTest, ListsExactlyAtCapacity) {
 }
 
 }  // namespace
+
+// Counts of the generated texts of f3 to f7 and of their hole twins: U(k) rows, V11 rows,
+// electrostatic rows and basis states, as the table reader must find them.
+struct GeneratedCounts {
+  int m;
+  std::int64_t ncf, nso, nel, nbas;
+};
+
+class GeneratedTableCounts : public TableReaderTest,
+                             public ::testing::WithParamInterface<GeneratedCounts> {};
+
+TEST_P(GeneratedTableCounts, ReaderFindsTheStatedRowsAndStates) {
+  const GeneratedCounts& c = GetParam();
+  REQUIRE_TEXT(c.m);
+  for (int n : {c.m, 14 - c.m}) {
+    io::close_channel(io::kTableIn);  // the reader opens the table channel itself, once per run
+    write_file(n, text);
+    ASSERT_TRUE(read(n)) << output();
+    EXPECT_EQ(NCF, c.ncf) << "f" << n;
+    EXPECT_EQ(NSO, c.nso) << "f" << n;
+    EXPECT_EQ(NEL, c.nel) << "f" << n;
+    EXPECT_EQ(NBAS, c.nbas) << "f" << n;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, GeneratedTableCounts,
+                         ::testing::Values(GeneratedCounts{3, 206, 55, 21, 364},
+                                           GeneratedCounts{4, 953, 242, 83, 1001},
+                                           GeneratedCounts{5, 2635, 734, 181, 2002},
+                                           GeneratedCounts{6, 4978, 1318, 348, 3003},
+                                           GeneratedCounts{7, 3020, 919, 249, 3432}),
+                         [](const auto& info) { return "f" + std::to_string(info.param.m); });

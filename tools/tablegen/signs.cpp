@@ -286,18 +286,34 @@ std::vector<std::vector<bool>> choices_meeting_counts(const Variables& v, const 
         entries.push_back(en);
       }
   }
-  auto tally = [&](const Entry& e, int delta) {
+  // Entries alike in signature, sign and counters change together: one group each.
+  struct Group {
+    Entry entry;
+    int weight = 0;
+  };
+  std::vector<Group> groups;
+  {
+    std::map<std::tuple<std::uint32_t, int, bool, std::size_t, std::size_t, std::size_t, std::size_t>, std::size_t> index;
+    for (const auto& e : entries) {
+      auto [it, fresh] = index.try_emplace(
+          {e.signature, e.sign, e.unit, e.counter_pos, e.counter_neg, e.counter_unit_pos, e.counter_unit_neg}, groups.size());
+      if (fresh) groups.push_back({e, 0});
+      ++groups[it->second].weight;
+    }
+  }
+  auto tally = [&](const Group& g, int sign) {
+    const Entry& e = g.entry;
     auto bump = [&](std::size_t c) {
-      if (c) counters[c - 1].value += delta;
+      if (c) counters[c - 1].value += sign * g.weight;
     };
     bump(e.sign > 0 ? e.counter_pos : e.counter_neg);
     if (e.unit) bump(e.sign > 0 ? e.counter_unit_pos : e.counter_unit_neg);
   };
-  for (const auto& e : entries) tally(e, 1);
+  for (const auto& g : groups) tally(g, 1);
   std::vector<std::vector<std::size_t>> touching(null.size());
-  for (std::size_t i = 0; i < entries.size(); ++i)
+  for (std::size_t i = 0; i < groups.size(); ++i)
     for (std::size_t j = 0; j < null.size(); ++j)
-      if (entries[i].signature >> j & 1u) touching[j].push_back(i);
+      if (groups[i].entry.signature >> j & 1u) touching[j].push_back(i);
   std::vector<std::vector<bool>> matches;
   std::uint64_t mask = 0;
   for (std::uint64_t step = 0;; ++step) {
@@ -315,9 +331,9 @@ std::vector<std::vector<bool>> choices_meeting_counts(const Variables& v, const 
     const auto j = static_cast<std::size_t>(__builtin_ctzll(step + 1));
     mask ^= std::uint64_t{1} << j;
     for (std::size_t i : touching[j]) {
-      tally(entries[i], -1);
-      entries[i].sign = -entries[i].sign;
-      tally(entries[i], 1);
+      tally(groups[i], -1);
+      groups[i].entry.sign = -groups[i].entry.sign;
+      tally(groups[i], 1);
     }
   }
   return matches;

@@ -91,34 +91,15 @@ std::string coefficient_term(const mpq_class& c, const mpz_class& radicand, int 
   return s.str();
 }
 
-}  // namespace
-
-Tables compute_tables(int n, std::vector<Term> terms) {
-  Tables t;
-  t.n = n;
-  t.terms = std::move(terms);
-  const std::size_t nt = t.terms.size();
-  // Column j of each section: the elements with ket j and every bra i <= j.
-  std::vector<std::array<std::vector<std::pair<int, SignedRoot>>, 4>> columns(nt);
-  parallel_for(nt, [&](std::size_t j) {
-    for (std::size_t i = 0; i <= j; ++i) {
-      for (int s = 0; s < 3; ++s) {
-        SignedRoot e = unit_element(2 * s + 2, t.terms[i], t.terms[j]);
-        if (!e.is_zero()) columns[j][static_cast<std::size_t>(s)].push_back({static_cast<int>(i), e});
-      }
-      SignedRoot e = double_element(t.terms[i], t.terms[j]);
-      if (!e.is_zero()) columns[j][3].push_back({static_cast<int>(i), e});
-    }
-  });
-  for (std::size_t j = 0; j < nt; ++j) {
-    for (int s = 0; s < 3; ++s)
-      for (auto& [i, e] : columns[j][static_cast<std::size_t>(s)]) t.u[s][{i, static_cast<int>(j)}] = e;
-    for (auto& [i, e] : columns[j][3]) t.v11[{i, static_cast<int>(j)}] = e;
-  }
-  // Electrostatic matrix from the U(k): X_k(t,t') = (2L+1)^-1 sum_u <t||U(k)||u><t'||U(k)||u>;
+// Electrostatic matrix from the U(k), for every pair of equal 2S+1 and L (zero pairs off the
+// diagonal are left out).
+void electrostatic_matrix(Tables& t) {
+  // X_k(t,t') = (2L+1)^-1 sum_u <t||U(k)||u><t'||U(k)||u>;
   // E0 = n(n-1)/2 and E1 = 5X2 + 9X4 + 13X6 + 9n(n-1)/14 - 27n/7 on the diagonal, E1 off it
   // = 5X2 + 9X4 + 13X6, E2 = 715X2 - 1170X4 + 455X6, E3 = 55X2 + 36X4 - 91X6. The product of
   // two elements with the same u does not depend on the order in which a pair is listed.
+  const int n = t.n;
+  const std::size_t nt = t.terms.size();
   auto element = [&](int s, int a, int b) -> const SignedRoot* {
     auto it = t.u[s].find({std::min(a, b), std::max(a, b)});
     return it == t.u[s].end() ? nullptr : &it->second;
@@ -145,11 +126,43 @@ Tables compute_tables(int n, std::vector<Term> terms) {
       if (a == b) {
         e[0].add_rational(fraction(n * (n - 1), 2));
         e[1].add_rational(fraction(9 * n * (n - 1), 14) - fraction(27 * n, 7));
+        // Cross-check of the classification: E1 = 9(n-v)/2 + v(v+2)/4 - S(S+1).
+        RootSum seniority;
+        seniority.add_rational(fraction(9 * (n - ta.v), 2) + fraction(ta.v * (ta.v + 2), 4) -
+                               fraction(ta.two_s * (ta.two_s + 2), 4));
+        if (seniority.terms() != e[1].terms()) throw GeneratorError("E1 of " + ta.label + " contradicts its seniority");
       }
       bool any = false;
       for (auto& x : e) any = any || !x.is_zero();
       if (a == b || any) t.electrostatic[{static_cast<int>(a), static_cast<int>(b)}] = e;
     }
+}
+
+}  // namespace
+
+Tables compute_tables(int n, std::vector<Term> terms) {
+  Tables t;
+  t.n = n;
+  t.terms = std::move(terms);
+  const std::size_t nt = t.terms.size();
+  // Column j of each section: the elements with ket j and every bra i <= j.
+  std::vector<std::array<std::vector<std::pair<int, SignedRoot>>, 4>> columns(nt);
+  parallel_for(nt, [&](std::size_t j) {
+    for (std::size_t i = 0; i <= j; ++i) {
+      for (int s = 0; s < 3; ++s) {
+        SignedRoot e = unit_element(2 * s + 2, t.terms[i], t.terms[j]);
+        if (!e.is_zero()) columns[j][static_cast<std::size_t>(s)].push_back({static_cast<int>(i), e});
+      }
+      SignedRoot e = double_element(t.terms[i], t.terms[j]);
+      if (!e.is_zero()) columns[j][3].push_back({static_cast<int>(i), e});
+    }
+  });
+  for (std::size_t j = 0; j < nt; ++j) {
+    for (int s = 0; s < 3; ++s)
+      for (auto& [i, e] : columns[j][static_cast<std::size_t>(s)]) t.u[s][{i, static_cast<int>(j)}] = e;
+    for (auto& [i, e] : columns[j][3]) t.v11[{i, static_cast<int>(j)}] = e;
+  }
+  electrostatic_matrix(t);
   return t;
 }
 

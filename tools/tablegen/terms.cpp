@@ -1,8 +1,6 @@
 #include "terms.hpp"
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 namespace quorvel::tablegen {
 namespace {
@@ -217,76 +215,91 @@ std::array<int, 3> so7_label(int two_s, int v) {
 
 char l_letter(int l) { return "SPDFGHIKLMNOQ"[l]; }
 
-std::vector<Term> build_terms(int n, const std::vector<Term>* previous) {
-  std::vector<Term> terms;
-  for (int two_s = n % 2; two_s <= std::min(n, 14 - n); two_s += 2) {
-    for (int l = 0; l <= 12; ++l) {
-      HighestWeight hw = highest_weight(n, two_s, l);
-      const std::size_t d = hw.basis.size();
-      if (d == 0) continue;
-      QMatrix c_so7(d, QRow(d)), c_g2(d, QRow(d));
-      for (std::size_t j = 0; j < d; ++j) {
-        QRow a = casimir_coordinates(hw, hw.basis[j], {{1, 3}, {3, 7}, {5, 11}});
-        QRow b = casimir_coordinates(hw, hw.basis[j], {{1, 3}, {5, 11}});
-        for (std::size_t i = 0; i < d; ++i) c_so7[i][j] = a[i], c_g2[i][j] = b[i];
+namespace {
+
+// The Casimir matrices of SO(7) and G2 in the coordinates of a highest-weight space.
+std::pair<QMatrix, QMatrix> casimir_matrices(const HighestWeight& hw) {
+  const std::size_t d = hw.basis.size();
+  QMatrix c_so7(d, QRow(d)), c_g2(d, QRow(d));
+  for (std::size_t j = 0; j < d; ++j) {
+    QRow a = casimir_coordinates(hw, hw.basis[j], {{1, 3}, {3, 7}, {5, 11}});
+    QRow b = casimir_coordinates(hw, hw.basis[j], {{1, 3}, {5, 11}});
+    for (std::size_t i = 0; i < d; ++i) c_so7[i][j] = a[i], c_g2[i][j] = b[i];
+  }
+  return {c_so7, c_g2};
+}
+
+// The states of one joint eigenspace (labels already set in found): Q+ images of the partners
+// in f^(n-2) for v < n, the eigenspace's rational basis for v = n.
+void fill_states(std::vector<Term>& found, const std::vector<QRow>& space, const HighestWeight& hw,
+                 const std::pair<QMatrix, QMatrix>& casimirs, const std::vector<Term>* previous) {
+  const Term& label = found.front();
+  if (label.v == label.n) {
+    for (std::size_t r = 0; r < space.size(); ++r) {
+      found[r].state = combine(hw, space[r]);
+      make_primitive(found[r].state);
+    }
+    return;
+  }
+  std::size_t r = 0;
+  for (std::size_t pi = 0; pi < previous->size(); ++pi) {
+    const Term& p = (*previous)[pi];
+    if (p.two_s != label.two_s || p.l != label.l || p.v != label.v || !(p.u == label.u)) continue;
+    if (r == found.size()) throw GeneratorError("more partners than states");
+    Vector img = apply_pair_creation(p.state);
+    const QRow x = coordinates(hw, rational_map(img));
+    if (!is_eigenvector(casimirs.first, x, so7_casimir(label.w)) || !is_eigenvector(casimirs.second, x, g2_casimir(label.u)))
+      throw GeneratorError("quasispin image outside its eigenspace");
+    found[r].partner = static_cast<int>(pi);
+    found[r++].state = std::move(img);
+  }
+  if (r != found.size()) throw GeneratorError("states without a partner in f^(n-2)");
+}
+
+// The terms of one 2S+1 and L, in the order v, U, rank, with their labels.
+std::vector<Term> classify_block(int n, int two_s, int l, const std::vector<Term>* previous) {
+  const HighestWeight hw = highest_weight(n, two_s, l);
+  std::vector<Term> block;
+  if (hw.basis.empty()) return block;
+  const auto casimirs = casimir_matrices(hw);
+  for (int v = n % 2; v <= n; v += 2) {
+    if (v < two_s) continue;
+    const auto w = so7_label(two_s, v);
+    for (const GroupLabel& u : group_labels()) {
+      const std::vector<QRow> space = joint_eigenspace(casimirs.first, so7_casimir(w), casimirs.second, g2_casimir(u));
+      if (space.empty()) continue;
+      std::vector<Term> found(space.size());
+      for (std::size_t r = 0; r < space.size(); ++r) {
+        Term& t = found[r];
+        t.n = n, t.two_s = two_s, t.l = l, t.v = v, t.w = w, t.u = u, t.rank = static_cast<int>(r);
       }
-      std::vector<Term> block;
-      for (int v = n % 2; v <= n; v += 2) {
-        if (v < two_s) continue;
-        const auto w = so7_label(two_s, v);
-        for (const GroupLabel& u : group_labels()) {
-          std::vector<QRow> space = joint_eigenspace(c_so7, so7_casimir(w), c_g2, g2_casimir(u));
-          if (space.empty()) continue;
-          std::vector<Term> found;
-          for (std::size_t r = 0; r < space.size(); ++r) {
-            Term t;
-            t.n = n, t.two_s = two_s, t.l = l, t.v = v, t.w = w, t.u = u, t.rank = static_cast<int>(r);
-            found.push_back(std::move(t));
-          }
-          if (v < n) {
-            // Quasispin images of the partners in f^(n-2).
-            std::size_t r = 0;
-            for (std::size_t pi = 0; pi < previous->size(); ++pi) {
-              const Term& p = (*previous)[pi];
-              if (p.two_s != two_s || p.l != l || p.v != v || !(p.u == u)) continue;
-              if (r == found.size()) throw GeneratorError("more partners than states");
-              Vector img = apply_pair_creation(p.state);
-              if (!is_eigenvector(c_so7, coordinates(hw, rational_map(img)), so7_casimir(w)) ||
-                  !is_eigenvector(c_g2, coordinates(hw, rational_map(img)), g2_casimir(u)))
-                throw GeneratorError("quasispin image outside its eigenspace");
-              found[r].partner = static_cast<int>(pi);
-              found[r++].state = std::move(img);
-            }
-            if (r != found.size()) throw GeneratorError("states without a partner in f^(n-2)");
-          } else {
-            for (std::size_t r = 0; r < space.size(); ++r) {
-              found[r].state = combine(hw, space[r]);
-              make_primitive(found[r].state);
-            }
-          }
-          for (auto& t : found) block.push_back(std::move(t));
-        }
-      }
-      std::size_t states = 0;
-      for (const auto& t : block) states += 1, (void)t;
-      if (states != d) throw GeneratorError("classification does not exhaust a highest-weight space");
-      for (auto& t : block) {
-        t.label = std::string(1, static_cast<char>('1' + t.two_s)) + l_letter(t.l);
-      }
-      if (block.size() > 1)
-        for (std::size_t i = 0; i < block.size(); ++i) {
-          block[i].index = static_cast<int>(i + 1);
-          block[i].label += "123456789A"[i];
-        }
-      for (auto& t : block)
-        if (n == 2 && t.v == n && condon_shortley_sign(t) < 0)
-          for (auto& [det, c] : t.state) c = -c;
-      for (auto& t : block) finish_state(t);
-      for (auto& t : block) terms.push_back(std::move(t));
+      fill_states(found, space, hw, casimirs, previous);
+      for (auto& t : found) block.push_back(std::move(t));
     }
   }
-  // 2S+1 descending.
-  std::stable_sort(terms.begin(), terms.end(), [](const Term& a, const Term& b) { return a.two_s > b.two_s; });
+  if (block.size() != hw.basis.size()) throw GeneratorError("classification does not exhaust a highest-weight space");
+  for (std::size_t i = 0; i < block.size(); ++i) {
+    Term& t = block[i];
+    t.label = concat(static_cast<char>('1' + t.two_s), l_letter(t.l));
+    if (block.size() > 1) {
+      t.index = static_cast<int>(i + 1);
+      t.label += "123456789A"[i];
+    }
+    if (n == 2 && t.v == n && condon_shortley_sign(t) < 0)
+      for (auto& [det, c] : t.state) c = -c;
+    finish_state(t);
+  }
+  return block;
+}
+
+}  // namespace
+
+std::vector<Term> build_terms(int n, const std::vector<Term>* previous) {
+  std::vector<Term> terms;
+  // 2S+1 descending, then L ascending.
+  for (int two_s = std::min(n, 14 - n); two_s >= 0; two_s -= 2)
+    for (int l = 0; l <= 12; ++l)
+      for (auto& t : classify_block(n, two_s, l, previous)) terms.push_back(std::move(t));
   return terms;
 }
 

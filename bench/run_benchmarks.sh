@@ -1,0 +1,222 @@
+#!/usr/bin/env bash
+# Speed and memory of whole runs, compared with the eigen-solver alone.
+#
+#   bash bench/run_benchmarks.sh [build directory]     (default: build-bench in the clone)
+#
+# Builds a fresh benchmark build (phase timers compiled in, QUORVEL_TIMING; the program
+# prints its phase times on standard error only in that build), writes the inputs in a
+# temporary directory and runs, each under /usr/bin/time -v:
+#   a       f7, four ligands without symmetry (complex field), NVEC 0, magnetic part on 8 states
+#   a-load  the same with one busy-looping process running beside it (and beside the solver alone)
+#   b       f7, octahedron (real field)
+#   c       f6, complex field as in a
+#   d       f2, complex field as in a
+#   a-nvec1 a with NVEC 1 (full eigenvector listing), after checking free disk
+# For each it prints the wall time, the peak resident memory, the phase times and the ratio
+# of the whole run to one DSYEVD/ZHEEVD call of the same size, storage and thread setting
+# (bench_bare_solver), run right after it. For a it also gives the peak size of the unnamed
+# scratch files (hand-over file and the rest) and the disk blocks they took, and checks
+# that no file besides OUTPUT and the table files is left.
+set -euo pipefail
+
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${1:-$ROOT/build-bench}
+JOBS=${JOBS:-4}
+# The cases to run (all by default), e.g. CASES="d b" for a quick look.
+CASES=" ${CASES:-a a-load b c d a-nvec1} "
+
+rm -rf "$BUILD"
+cmake -S "$ROOT" -B "$BUILD" -DQUORVEL_BENCH=ON -DQUORVEL_TIMING=ON -DQUORVEL_TESTS=OFF >/dev/null
+cmake --build "$BUILD" -j"$JOBS" --target quorvel bench_bare_solver >/dev/null
+QUORVEL=$BUILD/src/driver/quorvel
+BARE=$BUILD/bench/bench_bare_solver
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench-XXXXXX")
+LOADPID=
+cleanup() {
+  if [[ -n $LOADPID ]]; then kill "$LOADPID" 2>/dev/null || true; fi
+  rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+# Four ligands without symmetry: every crystal-field component enters, the field is complex.
+low_symmetry_setup() {
+  cat <<EOF
+TITLE F$1 FOUR LIGANDS WITHOUT SYMMETRY
+CONF $1
+CELL 10.0 10.0 10.0 90.0 90.0 90.0
+MULT 1
+GD     0.000  0.000  0.000
+O1     0.021  0.033  0.241
+O2     0.232 -0.051  0.043
+N3    -0.071  0.213 -0.062
+CL4   -0.151 -0.122 -0.143
+XREF 2 1 3
+LGND 1 1 2 1 3
+LGND 2 1 3 1 4
+LGND 3 1 4 1 2
+LGND 4 1 5 1 3
+END
+EOF
+}
+
+octahedron_setup() {
+  cat <<EOF
+TITLE F$1 OCTAHEDRON OF CHLORIDE IONS
+CONF $1
+CELL 10.0 10.0 10.0 90.0 90.0 90.0
+MULT 1
+GD     0.00  0.00  0.00
+CL1    0.27  0.00  0.00
+CL2   -0.27  0.00  0.00
+CL3    0.00  0.27  0.00
+CL4    0.00 -0.27  0.00
+CL5    0.00  0.00  0.27
+CL6    0.00  0.00 -0.27
+XREF 6 1 2
+LGND 1 1 2 1 4
+LGND 2 1 3 1 4
+LGND 3 1 4 1 2
+LGND 4 1 5 1 2
+LGND 5 1 6 1 2
+LGND 6 1 7 1 2
+END
+EOF
+}
+
+# $1 NVEC, $2 MAGN. Gd3+-like free-ion parameters; the Zeeman limit of 1000 cm-1 takes the
+# eight states of the ground multiplet of f7 into the magnetic part.
+run_file() {
+  cat <<EOF
+NVEC $1
+EORF 0
+MAGN $2
+GTEN 1
+MOLS 1
+SCSZ 6300.0 30.0 640.0 1500.0
+ESIG 400.
+EPIX 60.
+EPIY 60.
+VLEC 1000.0 500.0 1.0
+TEMP 5.0 300.0 4
+KVAL 1.0
+LATT 0
+EOF
+}
+
+binomial() {
+  local n=$1 k=$2 r=1 i
+  for ((i = 1; i <= k; i++)); do r=$((r * (n - k + i) / i)); done
+  echo "$r"
+}
+
+start_load() {
+  (while :; do :; done) &
+  LOADPID=$!
+}
+
+stop_load() {
+  kill "$LOADPID" 2>/dev/null || true
+  wait "$LOADPID" 2>/dev/null || true
+  LOADPID=
+}
+
+# Largest total size and disk blocks of the deleted (unnamed) files that process $1 holds
+# open, sampled every 0.2 s until it ends; written to $2 as "bytes blocks-in-bytes".
+watch_scratch() {
+  local pid=$1 out=$2 max_size=0 max_disk=0 size disk fd link s b
+  while kill -0 "$pid" 2>/dev/null; do
+    size=0 disk=0
+    for fd in /proc/"$pid"/fd/*; do
+      link=$(readlink "$fd" 2>/dev/null) || continue
+      [[ $link == *"(deleted)" ]] || continue
+      read -r s b < <(stat -L -c '%s %b' "$fd" 2>/dev/null) || continue
+      size=$((size + s)) disk=$((disk + b * 512))
+    done
+    ((size > max_size)) && max_size=$size
+    ((disk > max_disk)) && max_disk=$disk
+    sleep 0.2
+  done
+  echo "$max_size $max_disk" >"$out"
+}
+
+ROWS=()
+PHASES=()
+NOTES=()
+
+# $1 case name, $2 NCONF, $3 setup kind (low|oct), $4 NVEC, $5 MAGN, $6 load (0|1)
+run_case() {
+  local name=$1 conf=$2 kind=$3 nvec=$4 magn=$5 load=$6
+  [[ $CASES == *" $name "* ]] || return 0
+  local dir=$WORK/$name
+  mkdir -p "$dir"
+  if [[ $kind == low ]]; then low_symmetry_setup "$conf" >"$dir/setup"; else octahedron_setup "$conf" >"$dir/setup"; fi
+  run_file "$nvec" "$magn" >"$dir/run"
+  local n solver
+  n=$(binomial 14 "$conf")
+  if [[ $kind == low ]]; then solver=complex; else solver=real; fi
+
+  ((load)) && start_load
+  (cd "$dir" && exec /usr/bin/time -v "$QUORVEL" >/dev/null 2>"$dir/stderr") &
+  local tpid=$! qpid=
+  for _ in $(seq 100); do
+    qpid=$(cat /proc/"$tpid"/task/"$tpid"/children 2>/dev/null | awk '{print $1}')
+    [[ -n $qpid ]] && break
+    sleep 0.05
+  done
+  [[ -n $qpid ]] && watch_scratch "$qpid" "$dir/scratch" &
+  local wpid=$!
+  local status=0
+  wait "$tpid" || status=$?
+  wait "$wpid" 2>/dev/null || true
+  local bare
+  bare=$("$BARE" "$solver" "$n")
+  ((load)) && stop_load
+
+  if ((status != 0)); then
+    NOTES+=("$name: the program ended with status $status: $(grep -v '^TIMING\|^	' "$dir/stderr" | head -3)")
+    return
+  fi
+  local wall rss
+  wall=$(awk -F': ' '/Elapsed \(wall clock\)/ {n = split($2, t, ":"); s = 0; for (i = 1; i <= n; i++) s = s * 60 + t[i]; print s}' "$dir/stderr")
+  rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$dir/stderr")
+  local bare_s threads
+  read -r _ bare_s threads <<<"$bare"
+  ROWS+=("$(printf '%-8s %5d  %-7s %7d  %8.2f  %8d  %8.3f  %6.2f' "$name" "$n" "$solver" "$threads" "$wall" "$rss" "$bare_s" "$(echo "$wall / $bare_s" | bc -l)")")
+  PHASES+=("$(printf '%-8s' "$name") $(awk '/^TIMING/ {printf " %s %s", $2, $3}' "$dir/stderr")")
+  if [[ -f $dir/scratch ]]; then
+    local ss sd
+    read -r ss sd <"$dir/scratch"
+    NOTES+=("$name: scratch files at most $((ss / 1048576)) MB, on disk $((sd / 1048576)) MB")
+  fi
+  local left
+  left=$(cd "$dir" && ls -A | grep -v -x -e setup -e run -e OUTPUT -e stderr -e scratch -e 'f_[0-9]*\.out' || true)
+  [[ -n $left ]] && NOTES+=("$name: files left after the run: $left")
+  if [[ $nvec == 1 ]]; then
+    NOTES+=("$name: OUTPUT $(($(stat -c %s "$dir/OUTPUT") / 1048576)) MB")
+  fi
+  # Keep only the listing sizes, not the files: the f7 listings are large.
+  rm -f "$dir"/OUTPUT "$dir"/f_*.out
+}
+
+run_case a 7 low 0 1 0
+run_case a-load 7 low 0 1 1
+run_case b 7 oct 0 0 0
+run_case c 6 low 0 0 0
+run_case d 2 low 0 0 0
+free_kb=$(df -Pk "$WORK" | awk 'NR == 2 {print $4}')
+if [[ $CASES != *" a-nvec1 "* ]] || ((free_kb > 3 * 1024 * 1024)); then
+  run_case a-nvec1 7 low 1 1 0
+else
+  NOTES+=("a-nvec1: skipped, $((free_kb / 1024)) MB free in $WORK (needs 3 GB: hand-over file and 270 MB of listing)")
+fi
+
+echo "QUORVEL benchmarks on $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))"
+echo
+echo "case         N  field   threads  wall (s)  RSS (MB)  bare (s)  wall/bare"
+printf '%s\n' "${ROWS[@]}"
+echo
+echo "phase times (s):"
+printf '%s\n' "${PHASES[@]}"
+echo
+printf '%s\n' "${NOTES[@]}"

@@ -1,0 +1,81 @@
+// The LAPACK and BLAS wrapper: eigenpairs of small matrices with a leading dimension larger
+// than the order, a refused argument reported as a failure with LAPACK's status, and the
+// plane rotations on strided vectors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <sched.h>
+#include <vector>
+
+#include "algebra/lapack.hpp"
+
+namespace quorvel::algebra {
+namespace {
+
+// [[2, 1], [1, 2]] in the leading 2 x 2 block of a 3 x 3 array: eigenvalues 1 and 3 with
+// eigenvectors (1, -1)/sqrt2 and (1, 1)/sqrt2 up to sign; the third row is not touched.
+TEST(LapackWrapper, RealSymmetricEigenpairs) {
+  std::vector<double> A = {2.0, 1.0, 99.0, 0.0, 2.0, 99.0, 0.0, 0.0, 0.0};
+  std::vector<double> W(2), work(2 * 4 + 6 * 2 + 1);
+  std::vector<std::int64_t> iwork(5 * 2 + 3);
+  DSYEVD('V', 'L', 2, A.data(), 3, W.data(), work.data(), static_cast<std::int64_t>(work.size()),
+         iwork.data(), static_cast<std::int64_t>(iwork.size()));
+  EXPECT_NEAR(W[0], 1.0, 1e-14);
+  EXPECT_NEAR(W[1], 3.0, 1e-14);
+  EXPECT_NEAR(std::abs(A[0] + A[1]), 0.0, 1e-14);
+  EXPECT_NEAR(std::abs(A[3] - A[4]), 0.0, 1e-14);
+  EXPECT_NEAR(A[3] * A[3] + A[4] * A[4], 1.0, 1e-14);
+  EXPECT_EQ(A[2], 99.0);
+  EXPECT_GE(solver_threads(), 1);
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  ASSERT_EQ(sched_getaffinity(0, sizeof set, &set), 0);
+  EXPECT_LE(solver_threads(), CPU_COUNT(&set));
+}
+
+// [[1, -i], [i, 1]]: eigenvalues 0 and 2; only the lower triangle is given.
+TEST(LapackWrapper, ComplexHermitianEigenvalues) {
+  using cd = std::complex<double>;
+  std::vector<cd> A = {1.0, cd(0.0, 1.0), 0.0, 1.0};
+  std::vector<double> W(2), rwork(2 * 4 + 5 * 2 + 1);
+  std::vector<cd> work(4 + 2 * 2);
+  std::vector<std::int64_t> iwork(5 * 2 + 3);
+  ZHEEVD('V', 'L', 2, A.data(), 2, W.data(), work.data(), static_cast<std::int64_t>(work.size()),
+         rwork.data(), static_cast<std::int64_t>(rwork.size()), iwork.data(),
+         static_cast<std::int64_t>(iwork.size()));
+  EXPECT_NEAR(W[0], 0.0, 1e-14);
+  EXPECT_NEAR(W[1], 2.0, 1e-14);
+}
+
+// A work list below the documented minimum: LAPACK refuses argument 8 (LWORK), INFO = -8.
+TEST(LapackWrapper, RefusedArgumentIsAFailure) {
+  std::vector<double> A = {2.0, 1.0, 1.0, 2.0}, W(2), work(1);
+  std::vector<std::int64_t> iwork(13);
+  try {
+    DSYEVD('V', 'L', 2, A.data(), 2, W.data(), work.data(), 1, iwork.data(), 13);
+    FAIL() << "no failure reported";
+  } catch (const SolverFailure& f) {
+    EXPECT_EQ(f.info(), -8);
+  }
+}
+
+// x := c x + s y, y := c y - s x on every second element.
+TEST(LapackWrapper, PlaneRotations) {
+  const double c = 0.6, s = 0.8;
+  std::vector<double> x = {1.0, 7.0, 2.0}, y = {3.0, 7.0, 4.0};
+  DROT(2, x.data(), 2, y.data(), 2, c, s);
+  EXPECT_NEAR(x[0], 0.6 * 1 + 0.8 * 3, 1e-15);
+  EXPECT_NEAR(y[0], 0.6 * 3 - 0.8 * 1, 1e-15);
+  EXPECT_NEAR(x[2], 0.6 * 2 + 0.8 * 4, 1e-15);
+  EXPECT_NEAR(y[2], 0.6 * 4 - 0.8 * 2, 1e-15);
+  EXPECT_EQ(x[1], 7.0);
+  using cd = std::complex<double>;
+  std::vector<cd> u = {cd(1.0, 2.0)}, v = {cd(-1.0, 0.5)};
+  ZDROT(1, u.data(), 1, v.data(), 1, c, s);
+  EXPECT_NEAR(std::abs(u[0] - (c * cd(1.0, 2.0) + s * cd(-1.0, 0.5))), 0.0, 1e-15);
+  EXPECT_NEAR(std::abs(v[0] - (c * cd(-1.0, 0.5) - s * cd(1.0, 2.0))), 0.0, 1e-15);
+}
+
+}  // namespace
+}  // namespace quorvel::algebra
