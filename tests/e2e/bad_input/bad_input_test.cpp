@@ -253,6 +253,8 @@ std::vector<BadInput> run_cases() {
        line("ERROR: EPIX LINE BEFORE ESIG LINE IN RUN"), ""},
       {"EpiyBeforeEsig", R, kSetupText, text({"EPIY 50.0", "ESIG 300.0"}), 1,
        line("ERROR: EPIY LINE BEFORE ESIG LINE IN RUN"), ""},
+      {"TemperatureCountBeyondMemory", R, kSetupText, run_with(0, "", {"TEMP 1.0 2.0 100000000000000"}), 1,
+       line_with_status("ERROR: ALLOCATION ERROR IN MPROG FOR T", 41), ""},
       {"NegativeTemperatureCount", R, kSetupText, run_with(0, "", {"TEMP 10.0 300.0 -2"}), 1,
        line("ERROR: NEGATIVE NUMBER OF TEMPERATURES IN RUN"), ""},
       // Values that cannot be converted.
@@ -302,6 +304,9 @@ std::vector<BadInput> run_cases() {
        run_with(3, "MAGN 1", {"VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
       {"GtenWithoutKvalLine", R, kSetupText, run_with(3, "MAGN 1", {"GTEN 1", "MOLS 1",
        "VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
+      {"MagneticSizesBeyondTheWorkArrays", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 1", "KVAL 1.0", "VLEC 1.0E6 1.0E6 0.01", "TEMP 10.0 300.0 3", "LATT 0"}), 0,
+       not_called, "", " ERROR: NLCMU IS LESS THAN 49686\n"},
       {"CrystalClass4", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 4"}), 1,
        "", "GOTO-FEHLER"},
