@@ -211,6 +211,17 @@ std::string run_with(int n, const std::string& replacement, const std::vector<st
   return text(lines);
 }
 
+// The valid run file without a ligand field (every angular-overlap parameter zero), with
+// `extra` lines appended.
+std::vector<std::string> free_ion_run(const std::vector<std::string>& extra) {
+  std::vector<std::string> lines = kRun;
+  lines[4] = "ESIG 0.0";
+  lines[5] = "EPIX 0.0";
+  lines[6] = "EPIY 0.0";
+  lines.insert(lines.end(), extra.begin(), extra.end());
+  return lines;
+}
+
 // A free-format error line of a text and an integer (the reservation lines).
 std::string line_with_status(const std::string& message, std::int64_t status) {
   return quorvel::io::list_record({message, status});
@@ -222,6 +233,7 @@ std::vector<BadInput> run_cases() {
   const std::string parameters = line("ERROR IN  READING CONDON-SHORTLEY-PARAMETERS");
   const std::string not_finite = line("ERROR: VALUE NOT A FINITE NUMBER IN RUN");
   const std::string not_called = " SUBROUTINE VLECK HAS NOT BEEN CALLED ";
+  const std::string wrong_symmetry = line("ERROR: WRONG SYMMETRY, CHECK YOUR POINT GROUP");
   const std::string type_above = line("ERROR: LIGAND TYPE LARGER THAN NUMBER OF ESIG PARAMETERS IN RUN");
   return {
       // Lines without a keyword.
@@ -289,6 +301,16 @@ std::vector<BadInput> run_cases() {
        "ERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!", ""},
       {"AtomNameNoElement", R, setup_with(6, "QQ     0.00  0.00  0.00"), run_with(0, "", {"SYML 32"}), 1,
        " ERROR: FALSE ATOMIC SYMBOL IN SETUP:QQ", ""},
+      // Levels that do not fit the point group named: the cubic sets of the octahedron in C3
+      // and D3d, and the free-ion multiplets (no ligand field) in the cubic groups, stop the
+      // run; in D4h the free-ion levels only draw warnings and stay unlabelled.
+      {"CubicLevelsInC3", R, kSetupText, run_with(0, "", {"SYML 16"}), 1, wrong_symmetry, ""},
+      {"CubicLevelsInD3d", R, kSetupText, run_with(0, "", {"SYML 20"}), 1, wrong_symmetry, ""},
+      {"FreeIonLevelsInOh", R, kSetupText, text(free_ion_run({"SYML 32"})), 1,
+       line("ERROR: WRONG DEGENERACY, CHECK YOUR POINT GROUP"), ""},
+      {"FreeIonLevelsInT", R, kSetupText, text(free_ion_run({"SYML 28"})), 1,
+       line("ERROR: WRONG DEGENERACY, CHECK YOUR POINT GROUP"), ""},
+      {"FreeIonLevelsInD4h", R, kSetupText, text(free_ion_run({"SYML 15"})), 0, "", "", wrong_symmetry},
       // The magnetic part is refused and skipped; the run itself completes.
       {"MagneticWithoutVlecLine", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 1", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
