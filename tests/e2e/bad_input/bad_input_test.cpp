@@ -54,6 +54,19 @@ std::string line(const std::string& message) { return " " + message; }
 
 enum class Needs { SetupPhase, RunPhase };
 
+// Is the program built with AddressSanitizer (as this test is)?
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 struct BadInput {
   std::string name;
   Needs needs;
@@ -63,6 +76,7 @@ struct BadInput {
   std::string last;        // the last non-empty line of the output file exactly; "" when not checked
   std::string report;      // a text standard error must hold; "" when it must be empty
   std::string holds = {};  // a text the output file must hold; "" when not checked
+  bool exhausts_memory = false;  // the run asks for more memory than any machine has
 };
 
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
@@ -266,7 +280,7 @@ std::vector<BadInput> run_cases() {
       {"EpiyBeforeEsig", R, kSetupText, text({"EPIY 50.0", "ESIG 300.0"}), 1,
        line("ERROR: EPIY LINE BEFORE ESIG LINE IN RUN"), ""},
       {"TemperatureCountBeyondMemory", R, kSetupText, run_with(0, "", {"TEMP 1.0 2.0 100000000000000"}), 1,
-       line_with_status("ERROR: ALLOCATION ERROR IN MPROG FOR T", 41), ""},
+       line_with_status("ERROR: ALLOCATION ERROR IN MPROG FOR T", 41), "", "", true},
       {"NegativeTemperatureCount", R, kSetupText, run_with(0, "", {"TEMP 10.0 300.0 -2"}), 1,
        line("ERROR: NEGATIVE NUMBER OF TEMPERATURES IN RUN"), ""},
       // Values that cannot be converted.
@@ -368,6 +382,8 @@ TEST_P(BadInputTest, EndsAsDecided) {
     GTEST_SKIP() << "the program does not read the setup file yet";
   if (c.needs == Needs::RunPhase && !run_phase_present())
     GTEST_SKIP() << "the program does not read the run file yet";
+  if (c.exhausts_memory && kAddressSanitizer)
+    GTEST_SKIP() << "under AddressSanitizer a failed operator new ends the process instead of throwing";
   const ProgramRun r = run_program(QUORVEL_BINARY, c.setup, c.run);
   EXPECT_EQ(r.status, c.status) << "standard error:\n" << r.console_err << "output:\n" << r.output;
   if (!c.last.empty()) {
