@@ -52,10 +52,11 @@ void write_principal_g_values(const std::array<double, 6>& g2) {
 void write_g_tensor(const LevelSums& sums, double k) {
   static const io::Format component("(/,/,A,/,/,F9.3)");
   std::array<double, 6> g2{};
-  for (int r = 1; r <= 6; ++r) {
+  for (int r = 1; r <= 6; ++r)
     g2[r - 1] = (((k * k) * sums(r, 1, 1) + k * sums(r, 1, 2)) + sums(r, 1, 3)) / 2.878 * 4.0;
+  require_finite_results(g2);
+  for (int r = 1; r <= 6; ++r)
     io::write_formatted(io::kOutput, component, {kG2Titles[r - 1], g2[r - 1]});
-  }
   write_principal_g_values(g2);
 }
 

@@ -7,10 +7,21 @@
 #include <complex>
 #include <cstdint>
 
+#include "driver/run_stop.hpp"
+
 namespace quorvel::magnetic::detail {
 
 // Radians to degrees as the magnetic tables convert them (not 180/pi).
 inline constexpr double kDegrees = 57.2958;
+
+// Stops the run when a value is infinite: an absurd orbital reduction factor overflows the
+// g values or susceptibilities, which are then not listed. (Values that are not numbers,
+// from damaged moment records, go on to the eigen-solver, which reports them.)
+template <std::size_t n>
+void require_finite_results(const std::array<double, n>& values) {
+  for (double v : values)
+    if (std::isinf(v)) io::error_stop("ERROR: MAGNETIC RESULTS NOT FINITE, PARAMETERS TOO LARGE");
+}
 
 // Angle in degrees between a unit vector and an axis, from the vector's component along the
 // axis. The rotations of the eigen-solver can leave a component a rounding error beyond +-1,

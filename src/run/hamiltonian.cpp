@@ -99,6 +99,21 @@ void permute_columns(std::complex<double>* M, std::int64_t N, const std::vector<
   }
 }
 
+// Parameters of absurd magnitude (an ESIG of 1.7E308, say) overflow the eigenvalues or their
+// spread; the run stops rather than list infinite or undefined energies. (A record holding
+// values that are not numbers makes the solver itself fail, which it reports.)
+[[noreturn]] void energies_not_finite() {
+  io::error_stop("ERROR: ENERGIES NOT FINITE, PARAMETERS TOO LARGE IN RUN");
+}
+
+// Stops unless the eigenvalues and their spread (the energies above the ground level) are
+// finite; W is in ascending order.
+void require_finite_spread(const double* W, std::int64_t N) {
+  bool finite = true;
+  for (std::int64_t i = 0; i < N; ++i) finite &= std::isfinite(W[i]);
+  if (!finite || (N > 0 && !std::isfinite(W[N - 1] - W[0]))) energies_not_finite();
+}
+
 [[noreturn]] void solver_failed(std::int64_t info) {
   io::write_list(io::kOutput, {"ERROR: EIGENVALUE SOLVER FAILED, INFO = ", info});
   io::stop_run();
@@ -117,6 +132,7 @@ void diagonalise_real(std::int64_t N, const RunArrays& a) {
   } catch (const algebra::SolverFailure& f) {
     solver_failed(f.info());
   }
+  require_finite_spread(a.W, N);
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
   for (std::int64_t c = 0; c < N; ++c) {
@@ -150,6 +166,7 @@ void diagonalise_complex(std::int64_t N, const RunArrays& a) {
       solver_failed(f.info());
     }
   }
+  require_finite_spread(a.W, N);
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
   permute_columns(a.VC, N, order);

@@ -1,10 +1,12 @@
 // The level list: one row per state, highest energy first, with its intensity from the
 // ground level, absolute and relative energy and J projections; with level labels when the
 // run file names a point group.
+#include <cmath>
 #include <string>
 
 #include "driver/channels.hpp"
 #include "driver/fortran_format.hpp"
+#include "driver/run_stop.hpp"
 #include "run/run_steps.hpp"
 #include "run/run_timing.hpp"
 
@@ -59,6 +61,11 @@ void write_level_list(const RunSettings& s, const HandOverHead& h, const RunArra
   prepare_intensities(h, a);
   TimedStep t(Step::Output);
   double* W = a.W;
+  // Energies of absurd spread (parameters near the largest double) overflow the intensity
+  // factor; the run stops rather than list infinite or undefined intensities.
+  for (std::int64_t L = 1; L <= h.NBAS; ++L)
+    if (!std::isfinite(printed_intensity(L, W)))
+      io::error_stop("ERROR: INTENSITIES NOT FINITE, PARAMETERS TOO LARGE IN RUN");
   std::string rows, scratch;
   for (std::int64_t L = h.NBAS; L >= 1; --L) {
     const double FINT = printed_intensity(L, W);

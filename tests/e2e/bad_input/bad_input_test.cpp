@@ -343,6 +343,22 @@ std::vector<BadInput> run_cases() {
       {"MagneticSizesBeyondTheWorkArrays", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 1", "KVAL 1.0", "VLEC 1.0E6 1.0E6 0.01", "TEMP 10.0 300.0 3", "LATT 0"}), 0,
        not_called, "", " ERROR: NLCMU IS LESS THAN 49686\n"},
+      // Valid numbers of absurd magnitude: the results would not be finite.
+      {"EnergiesBeyondTheLargestDouble", R, kSetupText, run_with(5, "ESIG 1.7E308"), 1,
+       line("ERROR: ENERGIES NOT FINITE, PARAMETERS TOO LARGE IN RUN"), ""},
+      {"IntensitiesBeyondTheLargestDouble", R, kSetupText, run_with(5, "ESIG 1E300"), 1,
+       line("ERROR: INTENSITIES NOT FINITE, PARAMETERS TOO LARGE IN RUN"), ""},
+      {"OrbitalReductionFactorBeyondTheLargestDouble", R, kSetupText,
+       run_with(3, "MAGN 1", {"GTEN 1", "MOLS 1", "KVAL 1E300", "VLEC 1000.0 500.0 1.0",
+                              "TEMP 5.0 300.0 4", "LATT 0"}), 1,
+       line("ERROR: MAGNETIC RESULTS NOT FINITE, PARAMETERS TOO LARGE"), ""},
+      // The full tensor of an overflowed factor holds values that are not numbers: its
+      // eigen-solver fails and ends the magnetic part with its line; the run completes.
+      {"OrbitalReductionFactorBeyondTheLargestDoubleFullTensor", R, kSetupText,
+       run_with(3, "MAGN 1", {"MOLS 4", "KVAL 1E300", "VLEC 1000.0 500.0 1.0",
+                              "TEMP 5.0 300.0 4", "LATT 0"}), 0,
+       "ERROR: PRINCIPAL CHI VALUES NOT FOUND, TQL2 NOT CONVERGED FOR EIGENVALUE 1 AT T =    5.0, K =******",
+       ""},
       {"CrystalClass4", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 4"}), 1,
        "", "GOTO-FEHLER"},
