@@ -36,18 +36,25 @@ namespace {
 
 int last_solver_threads = 0;
 
-// OpenMP threads of the solver library wait passively (they sleep, instead of spinning, at
-// the end of each parallel region). With the default active wait, a team that shares its
-// cores with other work spends its time spinning for descheduled members: one DSYEVD of 3432
-// states took over 100 s instead of 2 s on an 8-core machine with four busy processes.
+// OpenMP threads of the solver library spin only briefly (GOMP_SPINCOUNT 2000, some tens of
+// microseconds) at the end of each parallel region and then sleep. With the run time's
+// default wait (3 ms of spinning), a team that shares its cores with work started after the
+// thread count was chosen spends its time spinning for descheduled members: one DSYEVD of
+// 3432 states took 130 s instead of 2 s on an 8-core machine when four busy processes
+// started beside it. A wait without any spinning avoids that but pays a wake-up at every one
+// of the many small regions of the tridiagonal reduction: 5.5 s instead of 2 s on a quiet
+// machine. The brief spin keeps both (2 s quiet, 6 s beside the busy processes).
 // The OpenMP run time reads its settings once, when it initialises; this function runs from
 // the program's pre-initialisation array, before any library initialiser, so the setting is
-// in place when it is read. A wait policy set by the user is kept.
-extern "C" void quorvel_passive_openmp_wait(int, char**, char**) {
-  setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+// in place when it is read. A wait policy or spin count set by the user is kept.
+extern "C" void quorvel_brief_openmp_wait(int, char**, char**) {
+  if (std::getenv("OMP_WAIT_POLICY") == nullptr && std::getenv("GOMP_SPINCOUNT") == nullptr) {
+    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
+    setenv("GOMP_SPINCOUNT", "2000", 0);
+  }
 }
 [[gnu::section(".preinit_array"), gnu::used]] void (*const preinit_wait_policy)(
-    int, char**, char**) = &quorvel_passive_openmp_wait;
+    int, char**, char**) = &quorvel_brief_openmp_wait;
 
 int narrow(std::int64_t v) {
   if (v < INT_MIN || v > INT_MAX)
