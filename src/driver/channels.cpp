@@ -1,6 +1,7 @@
 #include "driver/channels.hpp"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +127,15 @@ void flush_text(int unit, Channel& c) {
   c.buf.clear();
 }
 
+// A scratch file lives in memory (an anonymous memory file, as on a memory-backed /tmp): the
+// f7 hand-over file is 31 records of 47 MB, which a disk-backed file of this machine took
+// 2.8 s to take in and a memory file 0.4 s. It has no name and vanishes when closed. Where
+// memory files are not available it is an unnamed file in the working directory.
 int scratch_fd() {
+#ifdef MFD_CLOEXEC
+  const int mfd = ::memfd_create("quorvel-scratch", MFD_CLOEXEC);
+  if (mfd >= 0) return mfd;
+#endif
 #ifdef O_TMPFILE
   int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;

@@ -37,7 +37,7 @@ void open_text_memory(int unit, std::string contents);
 void open_text_output(int unit, const std::string& name);
 // Text output kept in memory; read it back with captured_text (tests and fuzzing).
 void open_text_capture(int unit);
-// Anonymous scratch files in the working directory.
+// Anonymous scratch files (in memory; else unnamed in the working directory).
 void open_text_scratch(int unit);
 void open_binary_scratch(int unit);
 
