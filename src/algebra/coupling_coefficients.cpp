@@ -5,6 +5,9 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <unordered_map>
 
 #include "driver/run_stop.hpp"
 
@@ -56,6 +59,36 @@ std::int64_t basis_entry(const std::int64_t* IBAS, std::int64_t i, int c, std::i
 }
 
 double half(std::int64_t doubled) { return static_cast<double>(doubled) * 0.5; }
+
+// Values of a coupling coefficient already computed, keyed by the doubled quantum numbers of
+// its arguments. A crystal-field matrix of f7 asks for the same few hundred thousand 3j and
+// 6j symbols millions of times; the memo returns the very double the sum gave.
+class CoefficientMemo {
+ public:
+  // The key of up to eight doubled quantum numbers in -128..127; false when one lies outside
+  // (a damaged basis table), which is then computed without the memo.
+  static bool key(std::initializer_list<std::int64_t> fields, std::uint64_t& k) {
+    k = 0;
+    for (const std::int64_t f : fields) {
+      if (f < -128 || f > 127) return false;
+      k = (k << 8) | static_cast<std::uint64_t>(f + 128);
+    }
+    return true;
+  }
+  template <class Compute>
+  double get(std::initializer_list<std::int64_t> fields, Compute compute) {
+    std::uint64_t k = 0;
+    if (!key(fields, k)) return compute();
+    const auto found = values_.find(k);
+    if (found != values_.end()) return found->second;
+    const double v = compute();
+    values_.emplace(k, v);
+    return v;
+  }
+
+ private:
+  std::unordered_map<std::uint64_t, double> values_;
+};
 
 }  // namespace
 
@@ -148,9 +181,15 @@ double CFFAC(const std::int64_t* IBAS, std::int64_t LQN, std::int64_t i, std::in
   const double L = half(l2), S = half(s2), J = half(j2), M = half(m2);
   const double Lp = half(lp2), Jp = half(jp2), Mp = half(mp2);
   const double xk = static_cast<double>(k), xq = static_cast<double>(q);
-  const double t1 = THREEJ(XL, xk, XL, 0.0, 0.0, 0.0);
-  const double t2 = THREEJ(J, xk, Jp, -M, xq, Mp);
-  const double t6 = SIXJ(L, J, S, Jp, Lp, xk);
+  thread_local CoefficientMemo t1_memo, t2_memo, t6_memo;
+  // XL is the shell's l; another value is computed as it comes.
+  const double t1 = XL == static_cast<double>(LQN)
+                        ? t1_memo.get({LQN, k}, [&] { return THREEJ(XL, xk, XL, 0.0, 0.0, 0.0); })
+                        : THREEJ(XL, xk, XL, 0.0, 0.0, 0.0);
+  const double t2 =
+      t2_memo.get({j2, k, jp2, m2, q, mp2}, [&] { return THREEJ(J, xk, Jp, -M, xq, Mp); });
+  const double t6 =
+      t6_memo.get({l2, j2, s2, jp2, lp2, k}, [&] { return SIXJ(L, J, S, Jp, Lp, xk); });
   // 12.56636 stands for 4 pi, as written.
   const double root = std::sqrt(((1.0 + J + J) * (1.0 + Jp + Jp) * (1.0 + xk + xk)) / 12.56636);
   // (-1)^(J - M + L + S + J' + k + l) from the doubled quantum numbers.
