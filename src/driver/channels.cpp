@@ -230,16 +230,16 @@ void close_channel(int unit) {
   c = Channel{};
   switch (old.kind) {
     case Kind::TextOut: {
-      // The descriptor is closed whatever happens; a failed write of a named file is
-      // reported (a scratch file is never read, so its loss does not matter).
+      // The descriptor is closed whatever happens; a failed write is reported. The records
+      // still buffered for a scratch file are dropped with it, unwritten: it vanishes here.
       std::string report;
       try {
-        flush_text(unit, old);
+        if (!old.scratch) flush_text(unit, old);
       } catch (const FileLayerError& e) {
         report = e.what();
       }
       ::close(old.fd);
-      if (!report.empty() && !old.scratch) throw FileLayerError(report);
+      if (!report.empty()) throw FileLayerError(report);
       break;
     }
     case Kind::Binary:

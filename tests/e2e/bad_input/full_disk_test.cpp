@@ -66,6 +66,32 @@ TEST(FullDisk, RunsCompleteWithoutFault) {
   }
 }
 
+// The text scratch channels (7 to 10, written by the magnetic part and never read) keep their
+// records in a buffer of 1 MB. A full disk is reported when a full buffer is written out;
+// records still buffered when the scratch file vanishes at the end are never written, so a
+// full disk does not touch them.
+TEST(FullDisk, TextScratchFailsOnlyWhereItIsWritten) {
+  struct {
+    const char* temperatures;
+    int status;
+  } const table[] = {{"TEMP 10.0 300.0 3", 0}, {"TEMP 10.0 300.0 60000", 2}};
+  for (const auto& t : table) {
+    std::vector<std::string> run = kRun;
+    run[2] = "MAGN 1";
+    for (const char* l : {"MOLS 1", "KVAL 1.0", "VLEC 1000.0 2000.0 0.01", t.temperatures, "LATT 0"})
+      run.push_back(l);
+    const ProgramRun r = run_program(QUORVEL_WRITE_FAULT_BINARY, text(kOctahedron), text(run), {"7", "0"});
+    EXPECT_EQ(r.status, t.status) << t.temperatures << "\n" << r.console_err;
+    if (t.status == 0) {
+      EXPECT_EQ(r.console_err, "");
+    } else {
+      EXPECT_NE(r.console_err.find("channel 7"), std::string::npos) << r.console_err;
+      EXPECT_NE(r.console_err.find("No space left on device"), std::string::npos) << r.console_err;
+    }
+    EXPECT_TRUE(only_expected_files(r.files)) << "a file left behind";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Disk, FullDiskTest,
     testing::Values(FullDisk{"HandOverAtItsFirstRecord", 2, 0, false},
