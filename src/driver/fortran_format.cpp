@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -69,6 +70,23 @@ bool put_special(std::string& out, double v, int w) {
 // the exact binary value, as glibc's printf rounds (which gfortran uses). `keep` may be
 // negative (rounding to tens, hundreds, ...). Returns the number of digits written to buf.
 std::size_t rounded_units(double a, int keep, char* buf) {
+  // Most fields (eigenvector components, energies) hold values below 2^31 units of their
+  // last decimal: rounded exactly from the product and its rounding error.
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  if (keep >= 0 && keep <= 10) {
+    const double p = kPow10[keep];  // exact
+    const double y = a * p;
+    if (y < 0x1p31) {
+      // a p = y + e exactly; y - f is exact, and so is y - f - 0.5 where it is near zero.
+      const double e = std::fma(a, p, -y);
+      const double f = std::floor(y);
+      const double above_tie = ((y - f) - 0.5) + e;  // the sign of the exact difference
+      const auto units = static_cast<std::uint64_t>(f);
+      const bool up = above_tie > 0.0 || (above_tie == 0.0 && (units & 1U) != 0);
+      const auto r = std::to_chars(buf, buf + kDigitBuffer, units + (up ? 1U : 0U));
+      return static_cast<std::size_t>(r.ptr - buf);
+    }
+  }
   if (keep >= 0) {
     const auto r = std::to_chars(buf, buf + kDigitBuffer, a, std::chars_format::fixed, keep);
     if (r.ec != std::errc()) throw std::invalid_argument("format field too wide");

@@ -4,7 +4,9 @@
 // with gfortran 12.2.0 on Debian 12.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <complex>
+#include <cstdio>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -188,6 +190,49 @@ TEST(Descriptor, FieldWritersMatchFormats) {
   put_L(s, true, 2);
   EXPECT_EQ(s + "\n", format_records(Format("(I6,F8.2,1PE12.4,0PD12.4,A2,L2)"),
                                      {std::int64_t{-42}, -0.125, 1234.5, 1234.5, "ABC", true}));
+}
+
+// Fw.d rounds the exact binary value to nearest, ties to even, as glibc's printf does (and
+// gfortran with it). Compared with printf on values where the two layouts agree (the field
+// wide enough for sign and integer digits; F w.0 with the point printf leaves out): random values of every scale up to the largest
+// that fits, exact ties (multiples of 2^-m, which round to even), their neighbours one unit
+// in the last place away, and signed zeros.
+TEST(Descriptor, FixedPointRoundsAsPrintf) {
+  std::uint64_t x = 0x9E3779B97F4A7C15ULL;
+  auto next = [&x] {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    return x;
+  };
+  std::vector<double> values = {0.0, -0.0, 0.5, -0.5, 1.5, 2.5, 0.03125, -0.03125, 0.00005};
+  for (int m = 1; m <= 30; ++m)
+    for (int k = 0; k < 200; ++k) {
+      const double tie = std::ldexp(static_cast<double>(next() % 4000000), -m);
+      for (const double v : {tie, std::nextafter(tie, 0.0), std::nextafter(tie, 1e300)})
+        values.push_back((next() & 1) != 0 ? -v : v);
+    }
+  for (int k = 0; k < 200000; ++k) {
+    const double scale = std::ldexp(1.0, static_cast<int>(next() % 60) - 40);
+    const double v = scale * (static_cast<double>(next() >> 11) * 0x1p-53);
+    values.push_back((next() & 1) != 0 ? -v : v);
+  }
+  char expected[64];
+  for (const int d : {0, 1, 2, 4, 7, 10, 12}) {
+    const int w = d + 12;
+    for (const double v : values) {
+      if (std::fabs(v) >= 1e9) continue;
+      // F w.0 keeps the point that printf leaves out.
+      std::snprintf(expected, sizeof expected, d == 0 ? "%*.*f." : "%*.*f", d == 0 ? w - 1 : w, d, v);
+      std::string got;
+      put_F(got, v, w, d);
+      if (got != expected) {
+        ADD_FAILURE() << "F" << w << "." << d << " of " << std::hexfloat << v << ": " << got
+                      << " instead of " << expected;
+        return;
+      }
+    }
+  }
 }
 
 struct ListCase {
