@@ -144,9 +144,10 @@ ROWS=()
 PHASES=()
 NOTES=()
 
-# $1 case name, $2 NCONF, $3 setup kind (low|oct), $4 NVEC, $5 MAGN, $6 load (0|1)
+# $1 case name, $2 NCONF, $3 setup kind (low|oct), $4 NVEC, $5 MAGN, $6 load (0|1),
+# $7 sample the scratch files in an extra run (0|1)
 run_case() {
-  local name=$1 conf=$2 kind=$3 nvec=$4 magn=$5 load=$6
+  local name=$1 conf=$2 kind=$3 nvec=$4 magn=$5 load=$6 watch=${7:-0}
   [[ $CASES == *" $name "* ]] || return 0
   local dir=$WORK/$name
   mkdir -p "$dir"
@@ -157,18 +158,8 @@ run_case() {
   if [[ $kind == low ]]; then solver=complex; else solver=real; fi
 
   ((load)) && start_load
-  (cd "$dir" && exec /usr/bin/time -v "$QUORVEL" >/dev/null 2>"$dir/stderr") &
-  local tpid=$! qpid=
-  for _ in $(seq 100); do
-    qpid=$(cat /proc/"$tpid"/task/"$tpid"/children 2>/dev/null | awk '{print $1}')
-    [[ -n $qpid ]] && break
-    sleep 0.05
-  done
-  [[ -n $qpid ]] && watch_scratch "$qpid" "$dir/scratch" &
-  local wpid=$!
   local status=0
-  wait "$tpid" || status=$?
-  wait "$wpid" 2>/dev/null || true
+  (cd "$dir" && exec /usr/bin/time -v "$QUORVEL" </dev/null >/dev/null 2>"$dir/stderr") || status=$?
   local bare
   bare=$("$BARE" "$solver" "$n")
   ((load)) && stop_load
@@ -184,10 +175,17 @@ run_case() {
   read -r _ bare_s threads <<<"$bare"
   ROWS+=("$(printf '%-8s %5d  %-7s %7d  %8.2f  %8d  %8.3f  %6.2f' "$name" "$n" "$solver" "$threads" "$wall" "$rss" "$bare_s" "$(echo "$wall / $bare_s" | bc -l)")")
   PHASES+=("$(printf '%-8s' "$name") $(awk '/^TIMING/ {printf " %s %s", $2, $3}' "$dir/stderr")")
-  if [[ -f $dir/scratch ]]; then
+  # The scratch files are sampled in a second, untimed run: the sampling (a few small
+  # processes every 0.2 s) would take cores from the solver's team.
+  if ((watch)); then
+    rm -f "$dir"/OUTPUT "$dir"/f_*.out
+    (cd "$dir" && exec "$QUORVEL" </dev/null >/dev/null 2>/dev/null) &
+    local qpid=$!
+    watch_scratch "$qpid" "$dir/scratch"
+    wait "$qpid" || true
     local ss sd
     read -r ss sd <"$dir/scratch"
-    NOTES+=("$name: scratch files at most $((ss / 1048576)) MB, on disk $((sd / 1048576)) MB")
+    NOTES+=("$name: scratch files at most $((ss / 1048576)) MB, storage taken $((sd / 1048576)) MB (memory files)")
   fi
   local left
   left=$(cd "$dir" && ls -A | grep -v -x -e setup -e run -e OUTPUT -e stderr -e scratch -e 'f_[0-9]*\.out' || true)
@@ -199,7 +197,7 @@ run_case() {
   rm -f "$dir"/OUTPUT "$dir"/f_*.out
 }
 
-run_case a 7 low 0 1 0
+run_case a 7 low 0 1 0 1
 run_case a-load 7 low 0 1 1
 run_case b 7 oct 0 0 0
 run_case c 6 low 0 0 0

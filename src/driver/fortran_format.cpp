@@ -65,27 +65,33 @@ bool put_special(std::string& out, double v, int w) {
   return false;
 }
 
+// Most fields (eigenvector components, energies) hold values below 2^31 units of their last
+// decimal: |v| rounded to `keep` <= 10 fraction digits is then found exactly from the product
+// and its rounding error, ties to even. False when the value lies outside that range.
+bool small_rounded_units(double a, int keep, std::uint64_t& units) {
+  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+  if (keep < 0 || keep > 10) return false;
+  const double p = kPow10[keep];  // exact
+  const double y = a * p;
+  if (!(y < 0x1p31)) return false;
+  // a p = y + e exactly; y - f is exact, and so is y - f - 0.5 where it is near zero.
+  const double e = std::fma(a, p, -y);
+  const double f = std::floor(y);
+  const double above_tie = ((y - f) - 0.5) + e;  // the sign of the exact difference
+  units = static_cast<std::uint64_t>(f);
+  if (above_tie > 0.0 || (above_tie == 0.0 && (units & 1U) != 0)) ++units;
+  return true;
+}
+
 // The digits of |v| rounded to `keep` fraction digits, with the point taken out: the
 // integer K with |v| ~ K x 10^-keep, as text. Rounding is to nearest with ties to even on
 // the exact binary value, as glibc's printf rounds (which gfortran uses). `keep` may be
 // negative (rounding to tens, hundreds, ...). Returns the number of digits written to buf.
 std::size_t rounded_units(double a, int keep, char* buf) {
-  // Most fields (eigenvector components, energies) hold values below 2^31 units of their
-  // last decimal: rounded exactly from the product and its rounding error.
-  static constexpr double kPow10[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
-  if (keep >= 0 && keep <= 10) {
-    const double p = kPow10[keep];  // exact
-    const double y = a * p;
-    if (y < 0x1p31) {
-      // a p = y + e exactly; y - f is exact, and so is y - f - 0.5 where it is near zero.
-      const double e = std::fma(a, p, -y);
-      const double f = std::floor(y);
-      const double above_tie = ((y - f) - 0.5) + e;  // the sign of the exact difference
-      const auto units = static_cast<std::uint64_t>(f);
-      const bool up = above_tie > 0.0 || (above_tie == 0.0 && (units & 1U) != 0);
-      const auto r = std::to_chars(buf, buf + kDigitBuffer, units + (up ? 1U : 0U));
-      return static_cast<std::size_t>(r.ptr - buf);
-    }
+  std::uint64_t units = 0;
+  if (small_rounded_units(a, keep, units)) {
+    const auto r = std::to_chars(buf, buf + kDigitBuffer, units);
+    return static_cast<std::size_t>(r.ptr - buf);
   }
   if (keep >= 0) {
     const auto r = std::to_chars(buf, buf + kDigitBuffer, a, std::chars_format::fixed, keep);
@@ -167,6 +173,38 @@ void put_F(std::string& out, double v, int w, int d, int scale) {
   if (d < 0 || d + scale > kMaxDecimals || scale < -kMaxDecimals)
     throw std::invalid_argument("F descriptor out of range");
   const bool neg = std::signbit(v);
+  std::uint64_t units = 0;
+  if (scale == 0 && d <= 10 && small_rounded_units(std::fabs(v), d, units)) {
+    // Integer digits, point and d fraction digits, written from the right.
+    char text[32];
+    char* const end = text + sizeof text;
+    char* p = end;
+    for (int i = 0; i < d; ++i) {
+      *--p = static_cast<char>('0' + units % 10);
+      units /= 10;
+    }
+    *--p = '.';
+    const bool zero_int = units == 0;
+    do {
+      *--p = static_cast<char>('0' + units % 10);
+      units /= 10;
+    } while (units != 0);
+    std::size_t len = (neg ? 1 : 0) + static_cast<std::size_t>(end - p);
+    // The zero before the point is optional when a fraction digit follows and the field
+    // would otherwise be too narrow.
+    if (zero_int && d > 0 && static_cast<int>(len) > w) {
+      ++p;
+      --len;
+    }
+    if (static_cast<int>(len) > w) {
+      fill(out, w, '*');
+      return;
+    }
+    fill(out, w - static_cast<int>(len), ' ');
+    if (neg) out.push_back('-');
+    out.append(p, static_cast<std::size_t>(end - p));
+    return;
+  }
   // kP multiplies the value by 10^k: the digits of |v| rounded to d + k decimals are the
   // digits of the scaled value rounded to d decimals.
   char buf[kDigitBuffer + kMaxDecimals + 8];

@@ -16,6 +16,7 @@
 #endif
 #include <exception>
 
+#include "algebra/lapack.hpp"
 #include "driver/capacities.hpp"
 #include "driver/channels.hpp"
 #include "driver/free_format.hpp"
@@ -286,6 +287,7 @@ void report_phase_times(const PhaseTimes& t) {
   }
   std::fprintf(stderr, "TIMING run-other %.3f\n", t.run - steps);
   std::fprintf(stderr, "TIMING run-phase %.3f\n", t.run);
+  std::fprintf(stderr, "TIMING solver-threads %d\n", algebra::solver_threads());
 }
 
 // Steps 5 to 15 of a run, from the opening of the named files to the removal of the

@@ -43,10 +43,11 @@ void write_block_header(const HandOverHead& h, std::int64_t first, std::int64_t 
   io::write_formatted(io::kOutput, h.CFREAL == 1 ? real_header : complex_header, items);
 }
 
-// Rows 3I6 10F10.4 (real) or 3I6 10(2F10.4 1X) (complex), one per basis state.
+// Rows 3I6 10F10.4 (real) or 3I6 10(2F10.4 1X) (complex), one per basis state. `out` is
+// the text buffer, kept from block to block (an f7 block is 0.8 MB).
 void write_block_rows(const HandOverHead& h, const RunArrays& a, std::int64_t first,
-                      std::int64_t last) {
-  std::string out;
+                      std::int64_t last, std::string& out) {
+  out.clear();
   for (std::int64_t k = 0; k < h.NBAS; ++k) {
     io::put_I(out, k + 1, 6);
     io::put_I(out, a.J2BAS[k], 6);
@@ -110,10 +111,11 @@ void write_eigenvectors(const RunSettings& s, const HandOverHead& h, const RunAr
   io::write_record(io::kOutput, " ALL EIGENVECTORS CALCULATED");
   io::write_record(io::kOutput, "");
   if (s.NVEC > 1) io::write_formatted(io::kOutput, lowest, {NLIST});
+  std::string rows;
   for (std::int64_t first = 1; first <= NLIST; first += kBlock) {
     const std::int64_t last = std::min(first + kBlock - 1, NLIST);
     write_block_header(h, first, last);
-    write_block_rows(h, a, first, last);
+    write_block_rows(h, a, first, last, rows);
   }
 }
 
