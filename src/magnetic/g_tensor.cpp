@@ -54,7 +54,7 @@ void write_g_tensor(const LevelSums& sums, double k) {
   std::array<double, 6> g2{};
   for (int r = 1; r <= 6; ++r)
     g2[r - 1] = (((k * k) * sums(r, 1, 1) + k * sums(r, 1, 2)) + sums(r, 1, 3)) / 2.878 * 4.0;
-  require_finite_results(g2);
+  require_finite_results(g2, std::isfinite(k) && all_finite(sums));
   for (int r = 1; r <= 6; ++r)
     io::write_formatted(io::kOutput, component, {kG2Titles[r - 1], g2[r - 1]});
   write_principal_g_values(g2);

@@ -60,7 +60,7 @@ bool principal_axes(const LevelSums& sums, std::int64_t mols, double k, double T
     std::array<double, 6> chi{};
     for (int r = 1; r <= 6; ++r)
       chi[r - 1] = susceptibility_component(sums, r, k, T, WKXTL, partition);
-    require_finite_results(chi);
+    require_finite_results(chi, std::isfinite(k) && all_finite(sums));
     const std::array<double, 9> tensor = {chi[0], chi[1], chi[3], 0.0, chi[2],
                                           chi[4], 0.0,    0.0,    chi[5]};
     std::array<double, 3> e{};
@@ -75,7 +75,7 @@ bool principal_axes(const LevelSums& sums, std::int64_t mols, double k, double T
   if (mols == 1) d[1] = d[0];
   if (mols == 1) d[2] = d[0];
   if (mols == 2) d[2] = d[1];
-  require_finite_results(d);
+  require_finite_results(d, std::isfinite(k) && all_finite(sums));
   return true;
 }
 

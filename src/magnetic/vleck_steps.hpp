@@ -14,13 +14,16 @@ namespace quorvel::magnetic::detail {
 // Radians to degrees as the magnetic tables convert them (not 180/pi).
 inline constexpr double kDegrees = 57.2958;
 
-// Stops the run when a value is infinite: an absurd orbital reduction factor overflows the
-// g values or susceptibilities, which are then not listed. (Values that are not numbers,
-// from damaged moment records, go on to the eigen-solver, which reports them.)
+// Stops the run when a value is infinite, or not a number although everything it was
+// computed from is finite (`inputs_finite`): an absurd orbital reduction factor overflows
+// the g values or susceptibilities, which are then not listed. (Values that are not numbers
+// because damaged moment records brought them in go on to the eigen-solver, which reports
+// them.)
 template <std::size_t n>
-void require_finite_results(const std::array<double, n>& values) {
+void require_finite_results(const std::array<double, n>& values, bool inputs_finite) {
   for (double v : values)
-    if (std::isinf(v)) io::error_stop("ERROR: MAGNETIC RESULTS NOT FINITE, PARAMETERS TOO LARGE");
+    if (std::isinf(v) || (inputs_finite && std::isnan(v)))
+      io::error_stop("ERROR: MAGNETIC RESULTS NOT FINITE, PARAMETERS TOO LARGE");
 }
 
 // Angle in degrees between a unit vector and an axis, from the vector's component along the
@@ -54,6 +57,13 @@ struct LevelSums {
     return wkla[(r - 1) + 6 * (level - 1) + 6 * nlev * (col - 1)];
   }
 };
+
+// Are all level sums, exponents and weights finite?
+inline bool all_finite(const LevelSums& sums) {
+  for (std::int64_t i = 0; i < 42 * sums.nlev; ++i)
+    if (!std::isfinite(sums.wkla[i])) return false;
+  return true;
+}
 
 // The moment matrix elements M_q(b, a) = <b| operator q |a>, q = 3(p-1) + c (p = 1 L, 2 the
 // spin term 2S; c = 1 z, 2 x, 3 y), rows b = 1..NINCL, columns a = 1..NSTAT; real and

@@ -56,30 +56,12 @@ bool asks_for_long_run(std::string_view text) {
   return false;
 }
 
-// Does the text hold a number with a decimal exponent beyond +-99? Such magnitudes are
-// valid numbers, but their squares and reciprocals leave the range of a double (an orbital
-// reduction factor of 1E200 makes 0 times infinity of a vanishing g-tensor component), so
-// they are not explored.
-bool holds_extreme_magnitude(std::string_view text) {
-  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
-    const char c = text[i];
-    if (c != 'E' && c != 'e' && c != 'D' && c != 'd') continue;
-    std::size_t j = i + 1;
-    if (text[j] == '+' || text[j] == '-') ++j;
-    while (j < text.size() && text[j] == '0') ++j;
-    std::size_t digits = 0;
-    while (j + digits < text.size() && text[j + digits] >= '0' && text[j + digits] <= '9') ++digits;
-    if (digits >= 3) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 int run_file(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
   const std::string input(reinterpret_cast<const char*>(data) + 1, size - 1);
-  if (asks_for_long_run(input) || holds_extreme_magnitude(input)) return -1;
+  if (asks_for_long_run(input)) return -1;
   static const rt::HandOver hand_overs[2] = {free_ion(), ligand_field()};
   begin_input();
   const rt::RunResult r = rt::run_mprog(hand_overs[data[0] % 2], input);

@@ -352,13 +352,11 @@ std::vector<BadInput> run_cases() {
        run_with(3, "MAGN 1", {"GTEN 1", "MOLS 1", "KVAL 1E300", "VLEC 1000.0 500.0 1.0",
                               "TEMP 5.0 300.0 4", "LATT 0"}), 1,
        line("ERROR: MAGNETIC RESULTS NOT FINITE, PARAMETERS TOO LARGE"), ""},
-      // The full tensor of an overflowed factor holds values that are not numbers: its
-      // eigen-solver fails and ends the magnetic part with its line; the run completes.
+      // The full tensor of an overflowed factor holds values that are not numbers.
       {"OrbitalReductionFactorBeyondTheLargestDoubleFullTensor", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 4", "KVAL 1E300", "VLEC 1000.0 500.0 1.0",
-                              "TEMP 5.0 300.0 4", "LATT 0"}), 0,
-       "ERROR: PRINCIPAL CHI VALUES NOT FOUND, TQL2 NOT CONVERGED FOR EIGENVALUE 1 AT T =    5.0, K =******",
-       ""},
+                              "TEMP 5.0 300.0 4", "LATT 0"}), 1,
+       line("ERROR: MAGNETIC RESULTS NOT FINITE, PARAMETERS TOO LARGE"), ""},
       {"CrystalClass4", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 1", "VLEC 1000.0 2000.0 0.01", "TEMP 10.0 300.0 3", "LATT 4"}), 1,
        "", "GOTO-FEHLER"},
