@@ -1,8 +1,9 @@
 // Susceptibilities of a single crystal along its own axes. The principal susceptibilities
 // of the molecule (metal frame) are projected onto the orthogonalised crystal axes a, b, c;
-// the class decides what is reported: in the monoclinic and orthorhombic classes the two
-// principal values in the plane of a and c and the value along b (the monoclinic class with
-// the angle of the first principal axis from a towards c), in the tetragonal and hexagonal
+// the class decides what is reported: in the monoclinic class the two principal values in
+// the plane of a and c, the value along b and the angle of the first principal axis from a
+// towards c; in the orthorhombic class, whose crystal tensor is diagonal in a, b, c, the
+// values along a and c (the smaller first) and along b; in the tetragonal and hexagonal
 // classes the values parallel and perpendicular to c. One binary record per (k, T) goes to
 // channel 3 while the molecular table is written; the crystal table reads them back after it.
 #include <cmath>
@@ -48,8 +49,15 @@ void write_crystal_record(std::int64_t LATT, const double* AXMAT, const Principa
   double c[3];
   for (int i = 0; i < 3; ++i)
     c[i] = (p[i][0] * p[i][0] * chi[0] + p[i][1] * p[i][1] * chi[1]) + p[i][2] * p[i][2] * chi[2];
+  // C13, the coupling of a and c. In the monoclinic class b is the only symmetry axis and
+  // C13 survives in the crystal. In the orthorhombic class the twofold axes along a, b and c
+  // carry each molecule into symmetry-related ones whose C12, C13 and C23 have the opposite
+  // sign: the crystal's tensor is diagonal in a, b, c, and its values in the a-c plane are
+  // C11 and C33 themselves.
   const double c13 =
-      (p[0][0] * p[2][0] * chi[0] + p[0][1] * p[2][1] * chi[1]) + p[0][2] * p[2][2] * chi[2];
+      LATT == kOrthorhombic
+          ? 0.0
+          : (p[0][0] * p[2][0] * chi[0] + p[0][1] * p[2][1] * chi[1]) + p[0][2] * p[2][2] * chi[2];
   if (LATT == kTetragonal) {
     const double parallel = c[2];
     const double perpendicular = (c[0] + c[1]) * 0.5;

@@ -33,7 +33,9 @@ inline constexpr std::int64_t kNoMolsLine = 0;
 // Entry of the magnetic part, called once after the level list when MAGN is non-zero.
 // VLEC1: second-order Zeeman limit (cm-1): states with W <= VLEC1 enter the Van Vleck sums.
 // VLEC2: thermal-occupancy limit (cm-1): states with W <= VLEC2 are thermally occupied.
-// VLEC3: level-grouping tolerance (cm-1).
+// VLEC3: level-grouping tolerance (cm-1). Whatever it is, states closer than
+// max(1e-6 cm-1, 1e-9 times the largest |W|) fall into one level: the eigen-solver leaves
+// the partners of a degenerate level about that far apart.
 // WKLA (NLA doubles), WKMU1 and WKMU2 (NLCMU doubles each), WKXTL (NXTL doubles): work.
 // W: NBAS energies above the ground state, ascending. LDV: leading dimension (3500) of VC
 // (complex eigenvectors, used when CFREAL = 2) and VR2 (real eigenvectors, CFREAL = 1), one
@@ -63,7 +65,10 @@ void VLSETUP(double VLEC1, double VLEC2, double VLEC3, double* WKLA, std::int64_
 // WKMUR and WKMUI receive the real and imaginary parts of the moment matrix elements
 // (6 blocks of NINCL x NSTAT each); WKLA the level sums (6 x NLEV x 7); WKXTL the Boltzmann
 // factors (NLEV). NPACK, NIROW and NJCOL are the buffer lengths (not needed for the reads).
-// VLEC3 is the grouping tolerance; the other arguments as for VLSETUP.
+// VLEC3 is the tolerance of the level sums' grouping: a state stays in the level of the
+// states before it while its energy is at most VLEC3 above the level's first state (VLSETUP
+// passes the run file's tolerance, raised to just below the degeneracy floor when it lies
+// below); the other arguments as for VLSETUP.
 void VLECK(std::int64_t NINCL, std::int64_t MOLS, std::int64_t NSTAT, std::int64_t NPACK,
            double* WKLA, double* WKMUR, double* WKMUI, std::int64_t CFREAL, const double* W,
            std::int64_t LDV, const double* VR2, const std::complex<double>* VC, const double* K,

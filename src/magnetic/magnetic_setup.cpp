@@ -1,6 +1,7 @@
 // Entry of the magnetic part: which states enter the Van Vleck sums and the thermal
 // occupation, into how many levels they fall, whether the settings allow the calculation and
 // whether the work arrays are large enough; then the calculation itself.
+#include <algorithm>
 #include <cmath>
 
 #include "driver/channels.hpp"
@@ -24,16 +25,40 @@ std::int64_t states_up_to(const double* W, std::int64_t nbas, double limit) {
   return n;
 }
 
+// The two groupings of states into levels, by the distance of a state from the first state
+// of the current level: the listed count opens a new level at a distance of `opens_at` or
+// more, the sums keep a state in the level up to a distance of `joins_up_to`.
+//
+// The eigen-solver leaves the states of a degenerate level (the two of a Kramers doublet)
+// a rounding error apart, which grows with the norm and the order of the matrix: about
+// 1e-12 cm-1 for f1, 1e-7 cm-1 for f7. A distance below max(1e-6 cm-1, 1e-9 times the
+// largest |W|) is therefore a degeneracy in both groupings whatever the tolerance; with a
+// zero tolerance the partners would otherwise become levels of their own and the
+// second-order sums would divide by the rounding error. A tolerance above that floor is
+// used as it stands (and an undefined one stays undefined, to be refused).
+struct Grouping {
+  double opens_at;
+  double joins_up_to;
+};
+
+Grouping level_grouping(const double* W, std::int64_t nbas, double vlec3) {
+  double largest = 0.0;
+  for (std::int64_t k = 0; k < nbas; ++k) largest = std::max(largest, std::fabs(W[k]));
+  const double floor = std::max(1e-6, 1e-9 * largest);
+  // std::max keeps its first argument when the two do not compare, so NaN stays NaN.
+  return {std::max(vlec3, floor), std::max(vlec3, std::nextafter(floor, 0.0))};
+}
+
 // The listed count of levels: a state opens a new level when its distance from the first
-// state of the current level reaches the tolerance.
+// state of the current level reaches the opening distance.
 Counts count_states(const double* W, std::int64_t nbas, double vlec1, double vlec2,
-                    double vlec3) {
+                    const Grouping& g) {
   Counts c;
   c.nincl = states_up_to(W, nbas, vlec1);
   c.nstat = states_up_to(W, nbas, vlec2);
   std::int64_t first = 1;
   for (std::int64_t k = 2; k <= c.nstat; ++k) {
-    if (W[k - 1] - W[first - 1] >= vlec3) {
+    if (W[k - 1] - W[first - 1] >= g.opens_at) {
       first = k;
       ++c.nlev;
     }
@@ -47,12 +72,12 @@ void write_refusal(const char* text) {
   io::write_formatted(io::kOutput, refusal, {text});
 }
 
-// First level of the sums' grouping (a difference equal to the tolerance joins) that takes
-// states beyond NSTAT; 0 when every level ends at or before NSTAT.
-std::int64_t level_beyond_nstat(const double* W, const Counts& c, double vlec3,
+// First level of the sums' grouping that takes states beyond NSTAT; 0 when every level ends
+// at or before NSTAT.
+std::int64_t level_beyond_nstat(const double* W, const Counts& c, double joins_up_to,
                                 std::int64_t& last) {
   for (std::int64_t f = 1; f <= c.nstat;) {
-    last = detail::level_last_state(W, f, c.nincl, vlec3);
+    last = detail::level_last_state(W, f, c.nincl, joins_up_to);
     if (last > c.nstat) return f;
     f = last + 1;
   }
@@ -62,9 +87,9 @@ std::int64_t level_beyond_nstat(const double* W, const Counts& c, double vlec3,
 // Settings for which the calculation has no meaning. Each failed test writes its line;
 // true when any failed. The tests that need the counts are made only when the VLEC values
 // that give them exist.
-bool refuse_settings(double vlec3, const Counts& c, const double* W, bool vlec_read,
-                     const double* T, std::int64_t ntemp, std::int64_t mols, std::int64_t nk,
-                     std::int64_t gten) {
+bool refuse_settings(double vlec3, const Grouping& g, const Counts& c, const double* W,
+                     bool vlec_read, const double* T, std::int64_t ntemp, std::int64_t mols,
+                     std::int64_t nk, std::int64_t gten) {
   bool refused = false;
   auto refuse = [&refused](const char* text) {
     write_refusal(text);
@@ -90,7 +115,7 @@ bool refuse_settings(double vlec3, const Counts& c, const double* W, bool vlec_r
     refused = true;
   } else if (tolerance_ok) {
     std::int64_t last = 0;
-    const std::int64_t first = level_beyond_nstat(W, c, vlec3, last);
+    const std::int64_t first = level_beyond_nstat(W, c, g.joins_up_to, last);
     if (first != 0) {
       static const io::Format beyond(
           "(/,/,/,'ERROR: LEVEL OF STATES',I5,' TO',I5,' EXTENDS BEYOND THE',I5,"
@@ -159,8 +184,9 @@ void VLSETUP(double VLEC1, double VLEC2, double VLEC3, double* WKLA, std::int64_
              std::int64_t LATT, const double* AXMAT, std::int64_t CFREAL, std::int64_t MOLS,
              std::int64_t GTEN) {
   const bool vlec_read = !(std::isnan(VLEC1) && std::isnan(VLEC2) && std::isnan(VLEC3));
-  const Counts c = count_states(W, NBAS, VLEC1, VLEC2, VLEC3);
-  if (refuse_settings(VLEC3, c, W, vlec_read, T, NTEMP, MOLS, NK, GTEN)) {
+  const Grouping g = level_grouping(W, NBAS, VLEC3);
+  const Counts c = count_states(W, NBAS, VLEC1, VLEC2, g);
+  if (refuse_settings(VLEC3, g, c, W, vlec_read, T, NTEMP, MOLS, NK, GTEN)) {
     write_not_called();
     return;
   }
@@ -170,7 +196,7 @@ void VLSETUP(double VLEC1, double VLEC2, double VLEC3, double* WKLA, std::int64_
     return;
   }
   VLECK(c.nincl, MOLS, c.nstat, NPACK, WKLA, WKMU2, WKMU1, CFREAL, W, LDV, VR2, VC, K, NK, T,
-        NTEMP, WKXTL, HPACK, IROW, NIROW, JCOL, NJCOL, LATT, AXMAT, c.nlev, VLEC3, GTEN);
+        NTEMP, WKXTL, HPACK, IROW, NIROW, JCOL, NJCOL, LATT, AXMAT, c.nlev, g.joins_up_to, GTEN);
 }
 
 }  // namespace quorvel::magnetic

@@ -4,6 +4,7 @@
 // |5/2, +-5/2> (chi_x = chi_y = 0), whose principal axes are the metal axes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "driver/run_stop.hpp"
@@ -74,6 +75,69 @@ TEST(CrystalTable, ProjectionFollowsTheMetalAxesIntoTheCrystal) {
   EXPECT_NEAR(row[2], t.molecular[0], 1.0);  // smaller in the a-c plane: chi_z along a
   EXPECT_NEAR(row[3], t.molecular[2], 1.0);  // chi_y along c
   EXPECT_NEAR(row[4], t.molecular[1], 1.0);  // along b: chi_x
+  EXPECT_NEAR(row[5], row[3] - row[4], 1.0);
+  EXPECT_NEAR(row[6], row[2] - row[4], 1.0);
+  EXPECT_NEAR(row[7], row[3] - row[2], 1.0);
+}
+
+// An orthorhombic crystal holds the molecule and its images under the twofold rotations
+// about a, b and c; the crystal's tensor is the mean of the four molecules' tensors, and its
+// values along a, b and c are what a single crystal shows. Here the tensor of the molecule
+// (principal values chi_z, chi_x, chi_y along the metal axes) is turned into the crystal
+// frame and averaged over the four rotations in the test; the metal frame is turned about
+// all three crystal axes, so that the molecule alone couples a with b, a with c and b with c.
+TEST(CrystalTable, OrthorhombicClassGivesTheMeanOverTheTwofoldRotations) {
+  // Metal axes in crystal components: rotations by 35 degrees about c, 25 about b and 50
+  // about a, applied in this order.
+  auto rotation = [](int axis, double degrees) {
+    const double t = degrees * 3.141592653589793 / 180.0, c = std::cos(t), s = std::sin(t);
+    std::array<std::array<double, 3>, 3> r{};
+    const int i = (axis + 1) % 3, j = (axis + 2) % 3;
+    r[axis][axis] = 1.0;
+    r[i][i] = c, r[i][j] = -s, r[j][i] = s, r[j][j] = c;
+    return r;
+  };
+  auto product = [](const auto& a, const auto& b) {
+    std::array<std::array<double, 3>, 3> p{};
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j)
+        for (int k = 0; k < 3; ++k) p[i][j] += a[i][k] * b[k][j];
+    return p;
+  };
+  // Column m of q: metal axis m (x, y, z) in crystal components.
+  const auto q = product(rotation(0, 50.0), product(rotation(1, 25.0), rotation(2, 35.0)));
+  MagneticHarness h;
+  place_doublet(h, 1);
+  h.AXMAT = frame({q[0][0], q[1][0], q[2][0]}, {q[0][1], q[1][1], q[2][1]},
+                  {q[0][2], q[1][2], q[2][2]});
+  h.LATT = 2;
+  h.run();
+  const Tables t = tables_of(h.output());
+  ASSERT_EQ(t.crystal.size(), 1u);
+  // Tensor of the molecule in the crystal frame, from its printed principal values.
+  const double chi_metal[3] = {t.molecular[1], t.molecular[2], t.molecular[0]};  // x, y, z
+  double molecule[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int m = 0; m < 3; ++m) molecule[i][j] += q[i][m] * chi_metal[m] * q[j][m];
+  ASSERT_GT(std::fabs(molecule[0][2]), 100.0);  // the molecule alone couples a and c
+  ASSERT_GT(std::fabs(molecule[0][1]), 100.0);
+  ASSERT_GT(std::fabs(molecule[1][2]), 100.0);
+  // The mean over the identity and the twofold rotations about a, b and c.
+  const double signs[4][3] = {{1, 1, 1}, {1, -1, -1}, {-1, 1, -1}, {-1, -1, 1}};
+  double crystal[3][3] = {};
+  for (const auto& r : signs)
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) crystal[i][j] += 0.25 * r[i] * molecule[i][j] * r[j];
+  EXPECT_NEAR(crystal[0][1], 0.0, 1e-9);
+  EXPECT_NEAR(crystal[0][2], 0.0, 1e-9);
+  EXPECT_NEAR(crystal[1][2], 0.0, 1e-9);
+  const auto& row = t.crystal[0];  // T, K, CHI(1), CHI(2), CHI(3), (2)-(3), (1)-(3), (2)-(1)
+  ASSERT_EQ(row.size(), 8u);
+  EXPECT_EQ(row[0], 300.0);
+  EXPECT_NEAR(row[2], std::min(crystal[0][0], crystal[2][2]), 1.0);
+  EXPECT_NEAR(row[3], std::max(crystal[0][0], crystal[2][2]), 1.0);
+  EXPECT_NEAR(row[4], crystal[1][1], 1.0);
   EXPECT_NEAR(row[5], row[3] - row[4], 1.0);
   EXPECT_NEAR(row[6], row[2] - row[4], 1.0);
   EXPECT_NEAR(row[7], row[3] - row[2], 1.0);

@@ -2,6 +2,7 @@
 // work arrays and the settings that are refused before anything is computed.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -70,6 +71,51 @@ TEST_P(LevelCount, DifferenceReachingTheToleranceOpensALevel) {
 
 INSTANTIATE_TEST_SUITE_P(Tolerances, LevelCount,
                          ::testing::Values(LevelCountCase{0.5, "  3"}, LevelCountCase{0.6, "  2"}));
+
+// The eigen-solver leaves the two states of a Kramers doublet a rounding error apart (about
+// 1e-12 cm-1 for f1; more for larger matrices of larger norm). Such a pair is one level
+// whatever VLEC(3) is: a tolerance of 0 gives the same output, listing, level sums and
+// susceptibilities, as a small tolerance that takes the pair together, and the listing
+// counts each doublet once. A splitting well above the rounding stays two levels at a
+// tolerance of 0.
+struct RoundingSplitCase {
+  const char* name;
+  std::array<double, 3> splits;  // cm-1 between the partners of the three J = 5/2 doublets
+  double top;                    // cm-1 of the J = 7/2 states, the largest energy
+  const char* nlev;              // levels among the six states considered
+};
+class RoundingSplit : public ::testing::TestWithParam<RoundingSplitCase> {};
+
+std::string doublets_output(const RoundingSplitCase& c, double vlec3) {
+  MagneticHarness h;
+  place_doublet(h, 1);
+  for (int d = 0; d < 3; ++d) h.W[2 * d + 1] = h.W[2 * d] + c.splits[d];
+  for (int s = 7; s <= kStates; ++s) h.W[s - 1] = c.top;
+  h.MOLS = 4;
+  h.VLEC1 = h.VLEC2 = 250.0;
+  h.VLEC3 = vlec3;
+  h.K = {1.0, 0.8};
+  h.T = {2.0, 20.0, 300.0};
+  h.run();
+  return h.output();
+}
+
+TEST_P(RoundingSplit, ZeroToleranceGroupsAsASmallOne) {
+  const RoundingSplitCase& c = GetParam();
+  const std::string zero = doublets_output(c, 0.0);
+  EXPECT_EQ(zero, doublets_output(c, 1e-4));
+  const std::string expected = listing(250.0, c.nlev, "  6", 250.0, "  6");
+  EXPECT_EQ(zero.substr(0, expected.size()), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Doublets, RoundingSplit,
+    ::testing::Values(RoundingSplitCase{"SplitOfF1", {1e-12, 1e-12, 1e-12}, 3000.0, "  3"},
+                      // Above 1e-6 cm-1, but below 1e-9 of the largest energy.
+                      RoundingSplitCase{"SplitOfALargeSpread", {4e-6, 4e-6, 4e-6}, 1e4, "  3"},
+                      // The middle doublet split by 1e-3 cm-1: two levels.
+                      RoundingSplitCase{"GenuineSplitBeside", {1e-12, 1e-3, 1e-12}, 3000.0, "  4"}),
+    [](const ::testing::TestParamInfo<RoundingSplitCase>& info) { return info.param.name; });
 
 // Size checks: the listing, then the dimensioning lines of every check that fails.
 struct SizeCase {

@@ -179,6 +179,68 @@ INSTANTIATE_TEST_SUITE_P(Fields, KramersDoubletProgram,
                                            AxialDoublet{-20.0, 0.0, 1},
                                            AxialDoublet{20.0, -5.0, 3}));
 
+// Ce3+ without symmetry: five ligands of two types, so that the ligand field is complex and
+// the eigen-solver leaves the partners of every Kramers doublet about 1e-12 cm-1 apart.
+const char* const kFiveLigands =
+    "TITLE CE3+ FIVE LIGANDS OF TWO TYPES\nPRTL 0\nCONF 1\n"
+    "CELL 10.0 11.0 12.0 90.0 90.0 90.0\nMULT 1\n"
+    "CE     0.00  0.00  0.00\n"
+    "O1     0.23  0.02  0.01\nO2    -0.03  0.21  0.04\nO3     0.02 -0.05  0.22\n"
+    "N1    -0.18 -0.12  0.03\nN2     0.05  0.13 -0.19\nX      0.10  0.31  0.07\n"
+    "XREF 2 1 7\n"
+    "LGND 1 1 2 1 7\nLGND 2 1 3 1 7\nLGND 3 1 4 1 7\nLGND 4 2 5 1 7\nLGND 5 2 6 1 7\n"
+    "END\n";
+
+std::string five_ligand_run(const std::string& vlec) {
+  return "NVEC 0\nEORF 0\nMAGN 1\nGTEN 1\nMOLS 4\nRACA 0.0 0.0 0.0 640.0\n"
+         "ESIG 420.0 300.0\nEPIX 90.0 40.0\nEPIY 60.0 70.0\nTEMP 2.0 300.0 3\nKVAL 1.0\n"
+         "LATT 0\nVLEC " + vlec + "\n";
+}
+
+// The count printed after `label` in the set-up listing; -1 when it is not listed.
+int listed_count(const std::string& out, const std::string& label) {
+  const std::size_t at = out.find(label);
+  return at == std::string::npos ? -1 : std::atoi(out.c_str() + at + label.size());
+}
+
+// A tolerance of 0 takes the rounding-split partners of each Kramers doublet together, as a
+// tolerance of 1e-4 cm-1 does: the whole output is the same, the listing counts one level
+// per doublet, and a thermal limit that takes one partner only is refused as with 1e-4.
+struct ZeroToleranceCase {
+  const char* name;
+  const char* limits;  // VLEC(1) and VLEC(2)
+  bool refused;
+};
+class ZeroTolerance : public ::testing::TestWithParam<ZeroToleranceCase> {};
+
+TEST_P(ZeroTolerance, GroupsKramersPartnersAsASmallTolerance) {
+  const std::string limits = GetParam().limits;
+  const ProgramRun zero = run_program(kFiveLigands, five_ligand_run(limits + " 0.0"));
+  const ProgramRun small = run_program(kFiveLigands, five_ligand_run(limits + " 1.0E-4"));
+  ASSERT_EQ(zero.status, 0) << zero.err;
+  ASSERT_EQ(small.status, 0) << small.err;
+  EXPECT_EQ(zero.output, small.output);
+  if (GetParam().refused) {
+    EXPECT_NE(zero.output.find("ERROR: LEVEL OF STATES    1 TO    2 EXTENDS BEYOND THE    1 "
+                               "STATES CONSIDERED"),
+              std::string::npos)
+        << zero.output;
+    return;
+  }
+  const int states = listed_count(zero.output, " NUMBER OF STATES CONSIDERED IS ");
+  ASSERT_GT(states, 0) << zero.output;
+  EXPECT_EQ(states % 2, 0);
+  EXPECT_EQ(listed_count(zero.output, " NUMBER OF LEVELS CONSIDERED IS "), states / 2);
+  EXPECT_EQ(molecular_rows(zero.output).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Limits, ZeroTolerance,
+    ::testing::Values(ZeroToleranceCase{"GroundDoubletOnly", "1.0 1.0", false},
+                      ZeroToleranceCase{"ThreeDoublets", "8000.0 500.0", false},
+                      ZeroToleranceCase{"ThermalLimitBetweenThePartners", "1.0 0.0", true}),
+    [](const ::testing::TestParamInfo<ZeroToleranceCase>& info) { return info.param.name; });
+
 // A crystal class outside 1..3 ends the run with the stop word after the molecular table.
 TEST(MagneticProgram, WrongCrystalClassStopsWithGotoFehler) {
   const ProgramRun r = run_program(setup_file(kAxialPair), run_file(600.0, 150.0, 3, "8000.0 2000.0 1.0", 0, 4));
