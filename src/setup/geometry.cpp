@@ -148,8 +148,15 @@ std::int64_t read_weight() {
   return MULT;
 }
 
-// Atom lines up to the XREF line, converted at once to orthogonal coordinates. Returns the
-// XREF line.
+// The name of an atom as the atom table holds it, without its padding blanks.
+std::string trimmed_name(const std::string& name) {
+  return name.substr(0, name.find_last_not_of(' ') + 1);
+}
+
+// Atom lines up to the XREF line, converted at once to orthogonal coordinates. A point so far
+// outside the cell that a coordinate is no longer finite (an overflow, or infinity minus
+// infinity in an oblique cell) ends the run here, before any listing, frame or distance
+// takes it up. Returns the XREF line.
 std::string read_atoms(SetupState& st, const CellConversion& cv) {
   st.NAT = 0;
   for (;;) {
@@ -168,6 +175,9 @@ std::string read_atoms(SetupState& st, const CellConversion& cv) {
     name.resize(kAtomNameLength, ' ');
     st.ATNAM[k] = name;
     const Vec3 p = cv.orthogonal(x, y, z);
+    if (!std::isfinite(p[0]) || !std::isfinite(p[1]) || !std::isfinite(p[2]))
+      io::error_stop("ERROR: COORDINATES OF ATOM " + trimmed_name(name) +
+                     " OVERFLOW THE ORTHOGONAL FRAME");
     st.XC[k] = p[0];
     st.YC[k] = p[1];
     st.ZC[k] = p[2];

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "driver/channels.hpp"
 #include "driver/fortran_format.hpp"
@@ -78,6 +79,21 @@ std::array<double, 3> reference_axis(const std::array<double, 3>& PMOM,
   return {PAXES[c], PAXES[c + 1], PAXES[c + 2]};
 }
 
+// One axis line of a failed check: the label right-aligned in 20 columns, the components in
+// F10.4. An axis that is not known (the principal axes of an overflowed tensor) fills its
+// fields with asterisks, as values the fields cannot hold do.
+void write_axis_line(std::string_view label, const std::array<double, 3>& axis, bool known) {
+  std::string record;
+  io::put_A(record, label, 20);
+  for (const double v : axis) {
+    if (known && std::isfinite(v))
+      io::put_F(record, v, 10, 4);
+    else
+      record.append(10, '*');
+  }
+  io::write_record(io::kOutput, record);
+}
+
 }  // namespace
 
 void ORIENT() {
@@ -98,13 +114,16 @@ void ORIENT() {
   CROSS(PAXES[0], PAXES[1], PAXES[2], PAXES[3], PAXES[4], PAXES[5], PAXES[6], PAXES[7], PAXES[8]);
   const std::array<double, 3> REFAX = reference_axis(PMOM, PAXES);
   const double p = REFAX[0] * st.AXMAT[2] + REFAX[1] * st.AXMAT[5] + REFAX[2] * st.AXMAT[8];
-  // Only the direction counts: z and -z pass alike.
-  if (!(std::abs(std::abs(p) - 1.0) > kTolerance)) return;
+  // Only the direction counts: z and -z pass alike. Atoms too far apart for the squares of
+  // the tensor leave moments that are not finite and axes that are arbitrary or not numbers:
+  // no principal axis is known then, and a cosine that is not a number confirms nothing.
+  const bool moments_finite =
+      std::isfinite(PMOM[0]) && std::isfinite(PMOM[1]) && std::isfinite(PMOM[2]);
+  if (moments_finite && std::abs(std::abs(p) - 1.0) <= kTolerance) return;
 
-  static const io::Format axis_line("(A20,3F10.4)");
   io::write_record(io::kOutput, "");
-  io::write_formatted(io::kOutput, axis_line, {"CORRECT ORIENTATION", REFAX[0], REFAX[1], REFAX[2]});
-  io::write_formatted(io::kOutput, axis_line, {"INPUT ORIENTATION", st.AXMAT[2], st.AXMAT[5], st.AXMAT[8]});
+  write_axis_line("CORRECT ORIENTATION", REFAX, moments_finite);
+  write_axis_line("INPUT ORIENTATION", {st.AXMAT[2], st.AXMAT[5], st.AXMAT[8]}, true);
   io::write_record(io::kOutput, "ERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!");
   io::write_record(io::kOutput, "");
   io::stop_run();

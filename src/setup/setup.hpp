@@ -110,8 +110,9 @@ void CROSS(double X1, double Y1, double Z1, double X2, double Y2, double Z2, dou
            double& Y3, double& Z3);
 
 // Checks that the metal z axis lies along the unique principal axis of inertia of the atoms.
-// Returns without output when it does; otherwise writes the two axes and an error line and
-// ends the run. An atom name that is no element symbol ends the run with its own line.
+// Returns without output when it does; otherwise (also when the inertia tensor overflows and
+// its moments are not finite) writes the two axes and an error line and ends the run. An atom
+// name that is no element symbol ends the run with its own line.
 void ORIENT();
 
 // Atomic number (0 dummy X, 1..103) of a 2-character symbol; a digit in the second place

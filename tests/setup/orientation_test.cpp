@@ -169,6 +169,32 @@ TEST(Orient, FailureListing) {
   EXPECT_EQ(r.output.substr(r.output.size() - 47), "\nERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!\n\n");
 }
 
+TEST(Orient, OverflowedTensorConfirmsNoAxis) {
+  // Atoms so far apart that the squares of the tensor overflow. With the far atom off the
+  // crystal axes no moment and no axis is a number; with it on the first axis two moments are
+  // infinite and the axis the comparison picks between them (the second crystal axis, for a
+  // molecule stretched along the first) is arbitrary. Neither confirms the metal z axis:
+  // the check fails as any other, its reference axis shown as fields that hold no value.
+  struct Case {
+    const char* what;
+    std::vector<Atom> atoms;
+    std::array<double, 3> zaxis;
+    const char* input_line;
+  };
+  const Case cases[] = {
+      {"axes not numbers", {{"ND", 0, 0, 0}, {"O", 1e200, 1e200, 0}}, {0, 0, 1},
+       "   INPUT ORIENTATION    0.0000    0.0000    1.0000"},
+      {"two moments infinite", {{"ND", 0, 0, 0}, {"O", 1e200, 0, 0}, {"O", 0, 2, 0}}, {0, 1, 0},
+       "   INPUT ORIENTATION    0.0000    1.0000    0.0000"}};
+  for (const Case& c : cases) {
+    const auto r = orient(c.atoms, c.zaxis);
+    EXPECT_FALSE(r.passed) << c.what;
+    EXPECT_EQ(r.output, "\n CORRECT ORIENTATION" + std::string(30, '*') + "\n" + c.input_line +
+                            "\nERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!\n\n")
+        << c.what;
+  }
+}
+
 TEST(Orient, HalvedMoleculeOfACentrosymmetricComplexKeepsItsAxes) {
   // Listing one atom of each inversion pair halves every moment and keeps the axes.
   const std::vector<Atom> half_square = {{"ND", 0, 0, 0}, {"O", 2, 0, 0}, {"O", 0, 2, 0}};

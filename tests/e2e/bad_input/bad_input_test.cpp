@@ -44,6 +44,18 @@ std::string setup_inserting(int n, const std::vector<std::string>& extra) {
   return text(lines);
 }
 
+// The octahedron behind a first atom `first` in the cell `cell`: atom 1 is the centre that
+// the listing shows, and every atom number of the octahedron moves up by one.
+std::string octahedron_behind(const std::string& cell, const std::string& first) {
+  std::vector<std::string> lines(kOctahedron.begin(), kOctahedron.begin() + 12);
+  lines[3] = cell;
+  lines.insert(lines.begin() + 5, first);
+  for (const char* l : {"XREF 7 2 3", "LGND 1 1 3 2 5", "LGND 2 1 4 2 5", "LGND 3 1 5 2 3",
+                        "LGND 4 1 6 2 3", "LGND 5 1 7 2 3", "LGND 6 1 8 2 3", "END"})
+    lines.push_back(l);
+  return text(lines);
+}
+
 // The first n lines of the octahedron.
 std::string setup_head_lines(int n) {
   return text(std::vector<std::string>(kOctahedron.begin(), kOctahedron.begin() + n));
@@ -168,6 +180,15 @@ std::vector<BadInput> setup_cases() {
       {"NoXrefLine", S, setup_head_lines(12), kRunText, 1, coordinates_error, ""},
       {"MoreThan100Atoms", S, setup_inserting(13, many_atoms), kRunText, 1,
        line("ERROR: MORE THAN 100 ATOMS IN THE SETUP FILE"), ""},
+      // A first atom so far outside the cell that its orthogonal coordinates overflow; the
+      // error line names it as the atom table does, by the first five characters.
+      {"FirstAtomOverflowingTheOrthogonalFrame", S,
+       octahedron_behind("CELL 10.0 10.0 10.0 90.0 90.0 90.0", "FARAWAY  1.0E308  0.00  0.00"),
+       kRunText, 1, line("ERROR: COORDINATES OF ATOM FARAW OVERFLOW THE ORTHOGONAL FRAME"), ""},
+      // In a hexagonal cell the first coordinate a x + b cos(gamma) y is infinity minus infinity.
+      {"FirstAtomNotANumberInTheOrthogonalFrame", S,
+       octahedron_behind("CELL 1000.0 1000.0 10.0 90.0 90.0 120.0", "X1  1.0E306  1.0E306  0.00"),
+       kRunText, 1, line("ERROR: COORDINATES OF ATOM X1 OVERFLOW THE ORTHOGONAL FRAME"), ""},
       // The metal frame.
       {"XrefAtomBeyondTheAtoms", S, setup_with(13, "XREF 9 1 2"), kRunText, 1,
        line("ERROR: ATOM NUMBER 9 ON THE XREF LINE OUTSIDE 1 TO 7"), ""},
@@ -313,6 +334,12 @@ std::vector<BadInput> run_cases() {
        line("ERROR: NUMBER OF POINT GROUP NUMBER                   IS LARGER THEN 32 OR IS 0"), ""},
       {"MetalZAxisOffTheUniqueAxis", R, setup_with(13, "XREF 2 1 4"), run_with(0, "", {"SYML 32"}), 1,
        "ERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!", ""},
+      // An atom so far from atom 1 that the inertia tensor overflows: its principal axes are
+      // not numbers and confirm no z axis; the fields of the reference axis hold asterisks.
+      {"AtomBeyondTheRangeOfTheInertiaTensor", R, setup_inserting(13, {"O9  1.0E200  1.0E200  0.00"}),
+       run_with(0, "", {"SYML 32"}), 1, "ERROR: FALSE AXES DEFINITION, CHANGE Z AXIS!", "",
+       "\n CORRECT ORIENTATION" + std::string(30, '*') +
+           "\n   INPUT ORIENTATION    0.0000    0.0000    1.0000\n"},
       {"AtomNameNoElement", R, setup_with(6, "QQ     0.00  0.00  0.00"), run_with(0, "", {"SYML 32"}), 1,
        " ERROR: FALSE ATOMIC SYMBOL IN SETUP:QQ", ""},
       // Levels that do not fit the point group named: the cubic sets of the octahedron in C3
