@@ -28,6 +28,9 @@ struct Channel {
   int fd = -1;
   bool scratch = false;
   std::string name;
+  // Text output that replaces `name`: the new file the records go to, renamed over `name`
+  // when the channel is closed.
+  std::string replacement;
   // Text input: the whole file, and the position of the next record.
   std::string data;
   std::size_t pos = 0;
@@ -146,19 +149,85 @@ int scratch_fd() {
   return fd2;
 }
 
+[[noreturn]] void refuse_kind(int unit, const Channel& c, const char* access, mode_t mode) {
+  fail(unit, c, std::string("cannot open for ") + access +
+                    (S_ISDIR(mode) ? ": it is a directory" : ": not a regular file"));
+}
+
+// A name that exists as something other than a regular file (a directory, a FIFO, a device)
+// is refused before it is opened: opening a FIFO waits for its other end, maybe for ever.
+void refuse_unless_regular(int unit, const Channel& c, const char* access) {
+  struct stat st {};
+  if (::stat(c.name.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) refuse_kind(unit, c, access, st.st_mode);
+}
+
+// The file opened without waiting (O_NONBLOCK) must still be a regular file; it is then read
+// and written as one that blocks.
+void keep_if_regular(int unit, const Channel& c, int fd, const char* access) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    refuse_kind(unit, c, access, st.st_mode);
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+}
+
+// Creates the new file that will replace c.name: beside it (same directory, so that the
+// rename stays within one file system), hidden, named for the process, created exclusively
+// and never through a link. Returns its descriptor and sets c.replacement, or -1 (errno set).
+int create_replacement(Channel& c) {
+  static unsigned serial = 0;
+  const std::size_t slash = c.name.rfind('/');
+  const std::size_t base = slash == std::string::npos ? 0 : slash + 1;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string temp = c.name.substr(0, base) + "." + c.name.substr(base) + ".new-" +
+                             std::to_string(::getpid()) + "-" + std::to_string(serial++);
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      c.replacement = temp;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  return -1;
+}
+
+// Closes a text output channel. Its buffered records are written out (those of a scratch
+// file are dropped: it vanishes here). A replacing channel's new file takes the place of its
+// name when `complete`; otherwise, or when a write or the rename fails, the new file is
+// removed and the name keeps what it held. A failure is reported after the descriptor is
+// closed.
+void close_text_output(int unit, Channel& c, bool complete) {
+  std::string report;
+  try {
+    if (!c.scratch && (complete || c.replacement.empty())) flush_text(unit, c);
+  } catch (const FileLayerError& e) {
+    report = e.what();
+  }
+  if (::close(c.fd) != 0 && report.empty() && !c.replacement.empty()) {
+    const int e = errno;
+    report = "quorvel: " + describe(unit, c) + ": write failed: " + std::strerror(e);
+  }
+  if (!c.replacement.empty()) {
+    if (complete && report.empty() && ::rename(c.replacement.c_str(), c.name.c_str()) != 0) {
+      const int e = errno;
+      report = "quorvel: " + describe(unit, c) + ": cannot put the new file in its place: " + std::strerror(e);
+    }
+    if (!complete || !report.empty()) ::unlink(c.replacement.c_str());
+  }
+  if (!report.empty()) throw FileLayerError(report);
+}
+
 }  // namespace
 
 void open_text_input(int unit, const std::string& name) {
   Channel& c = fresh_slot(unit);
   c.name = trimmed(name);
-  const int fd = ::open(c.name.c_str(), O_RDONLY | O_CLOEXEC);
+  refuse_unless_regular(unit, c, "reading");
+  const int fd = ::open(c.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) fail_errno(unit, c, "cannot open");
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    fail(unit, c, S_ISDIR(st.st_mode) ? "cannot open for reading: it is a directory"
-                                      : "cannot open for reading: not a regular file");
-  }
+  keep_if_regular(unit, c, fd, "reading");
   std::string data;
   char buf[65536];
   for (;;) {
@@ -186,8 +255,21 @@ void open_text_memory(int unit, std::string contents) {
 void open_text_output(int unit, const std::string& name) {
   Channel& c = fresh_slot(unit);
   c.name = trimmed(name);
-  const int fd = ::open(c.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  refuse_unless_regular(unit, c, "writing");
+  const int fd = ::open(c.name.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0644);
   if (fd < 0) fail_errno(unit, c, "cannot open for writing");
+  keep_if_regular(unit, c, fd, "writing");
+  c.kind = Kind::TextOut;
+  c.fd = fd;
+}
+
+void open_text_replacing(int unit, const std::string& name) {
+  Channel& c = fresh_slot(unit);
+  c.name = trimmed(name);
+  struct stat st {};
+  if (::lstat(c.name.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) refuse_kind(unit, c, "writing", st.st_mode);
+  const int fd = create_replacement(c);
+  if (fd < 0) fail_errno(unit, c, "cannot create its new file beside it");
   c.kind = Kind::TextOut;
   c.fd = fd;
 }
@@ -224,24 +306,16 @@ void open_binary_scratch(int unit) {
   c.scratch = true;
 }
 
-void close_channel(int unit) {
+namespace {
+
+void close_slot(int unit, bool complete) {
   Channel& c = slot(unit);
   Channel old = std::move(c);
   c = Channel{};
   switch (old.kind) {
-    case Kind::TextOut: {
-      // The descriptor is closed whatever happens; a failed write is reported. The records
-      // still buffered for a scratch file are dropped with it, unwritten: it vanishes here.
-      std::string report;
-      try {
-        if (!old.scratch) flush_text(unit, old);
-      } catch (const FileLayerError& e) {
-        report = e.what();
-      }
-      ::close(old.fd);
-      if (!report.empty()) throw FileLayerError(report);
+    case Kind::TextOut:
+      close_text_output(unit, old, complete);
       break;
-    }
     case Kind::Binary:
       std::fclose(old.stream);
       break;
@@ -250,11 +324,15 @@ void close_channel(int unit) {
   }
 }
 
+}  // namespace
+
+void close_channel(int unit) { close_slot(unit, true); }
+
 void close_all_channels() {
   std::string first_failure;
   for (int u = 0; u < kMaxUnit; ++u) {
     try {
-      close_channel(u);
+      close_slot(u, false);
     } catch (const FileLayerError& e) {
       if (first_failure.empty()) first_failure = e.what();
     }

@@ -28,13 +28,23 @@ inline constexpr int kTableFirst = 20; // f_N.out is channel 19 + N
 
 // --- opening and closing ---------------------------------------------------------------
 
-// Text input from an existing regular file. A missing file, a directory or an unreadable
-// file is a FileLayerError.
+// Text input from an existing regular file, followed through links. A missing file, a
+// directory, a FIFO, a device or an unreadable file is a FileLayerError (a FIFO or a device
+// is refused without waiting on it).
 void open_text_input(int unit, const std::string& name);
 // Text input from memory (tests and fuzzing).
 void open_text_memory(int unit, std::string contents);
-// Text output, written from its first record: an existing file is replaced.
+// Text output, written from its first record, followed through links: an existing regular
+// file is emptied and rewritten; a directory, a FIFO or a device is a FileLayerError.
 void open_text_output(int unit, const std::string& name);
+// Text output that replaces the file of this name whole: the records go to a new file
+// created beside it (exclusively, never through a link), which close_channel renames over
+// the name. Whatever held the name before (a file, a link, a FIFO) is replaced, never
+// followed or opened, and its other names (the target of a link, a hard link) keep their
+// content. A directory of this name is a FileLayerError. Closed any other way (an error
+// stop's close_all_channels) or when the last write or the rename fails, the new file is
+// removed and the name keeps what it held.
+void open_text_replacing(int unit, const std::string& name);
 // Text output kept in memory; read it back with captured_text (tests and fuzzing).
 void open_text_capture(int unit);
 // Anonymous scratch files (in memory; else unnamed in the working directory).
@@ -43,7 +53,8 @@ void open_binary_scratch(int unit);
 
 // Closes a channel: a named file is kept, a scratch file vanishes.
 void close_channel(int unit);
-// Flushes and closes every open channel (end of the process, or an error stop).
+// Flushes and closes every open channel (end of the process, or an error stop); a replacing
+// channel still open there was not completed, and its new file is removed.
 void close_all_channels();
 bool channel_open(int unit);
 

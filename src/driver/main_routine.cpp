@@ -114,16 +114,52 @@ FileNames dialogue(bool have_setup, bool have_run, std::istream& in, std::ostrea
   return names;
 }
 
-// Do two names denote one file? Existing files are compared by device and inode, others by
-// their absolute, normalised paths.
+// The path a name leads to: absolute, with every symbolic link along it followed, also a
+// link whose target does not exist yet (it names the file that writing through it would
+// create). Components that do not exist are taken as they stand; a chain of more than 40
+// links is left where it stops.
+std::filesystem::path resolved_path(const std::string& name) {
+  namespace fs = std::filesystem;
+  std::vector<fs::path> pending;  // components still to walk, the next one last
+  const auto push = [&pending](const fs::path& p) {
+    const std::vector<fs::path> parts(p.begin(), p.end());
+    pending.insert(pending.end(), parts.rbegin(), parts.rend());
+  };
+  std::error_code ec;
+  push(fs::absolute(name, ec));
+  fs::path done = "/";
+  int links = 0;
+  while (!pending.empty()) {
+    const fs::path part = pending.back();
+    pending.pop_back();
+    if (part.empty() || part == "/" || part == ".") continue;
+    if (part == "..") {
+      done = done.parent_path();
+      continue;
+    }
+    const fs::path next = done / part;
+    if (links < 40 && fs::is_symlink(next, ec)) {
+      const fs::path target = fs::read_symlink(next, ec);
+      if (!ec) {
+        ++links;
+        if (target.is_absolute()) done = "/";
+        push(target);
+        continue;
+      }
+    }
+    done = next;
+  }
+  return done;
+}
+
+// Do two names denote one file? They do when they lead to one path, links followed (also
+// to a file that does not exist yet), or when both exist as one file (device and inode: a
+// hard link).
 bool same_file(const std::string& a, const std::string& b) {
+  if (resolved_path(a) == resolved_path(b)) return true;
   struct stat sa {}, sb {};
-  if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-  std::error_code ea, eb;
-  const auto pa = std::filesystem::weakly_canonical(std::filesystem::absolute(a), ea);
-  const auto pb = std::filesystem::weakly_canonical(std::filesystem::absolute(b), eb);
-  return !ea && !eb && pa == pb;
+  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
 }
 
 std::string table_file_name(int n) { return "f_" + std::to_string(n) + ".out"; }
@@ -148,8 +184,11 @@ void check_names(const FileNames& f) {
     throw RefusedName{"quorvel: the output file " + f.output + " is the run file"};
 }
 
+// Each table file is written as a new file and put in the place of its name when it is
+// closed: a link, a FIFO or a hard link of that name is replaced, never followed, so the file
+// read back is the table just written and no file elsewhere is touched.
 void write_table_files() {
-  for (int n = 1; n <= 13; ++n) io::open_text_output(io::kTableFirst - 1 + n, table_file_name(n));
+  for (int n = 1; n <= 13; ++n) io::open_text_replacing(io::kTableFirst - 1 + n, table_file_name(n));
   tables::WRTF1();
   tables::WRTF2();
   tables::WRTF3();

@@ -1,9 +1,9 @@
 // The table reader. It keys on a few columns only: headers by their first columns, term
 // labels by their L letters, numbers as blank-separated tokens. The file is the one the
 // program wrote at its start; still, anything outside the table format (an early end of
-// file, a list beyond its capacity, a label without its letter, an over-long number) ends
-// the run with an error line naming the file and the record, and nothing is stored beyond
-// the capacities.
+// file, a list beyond its capacity, a label without its letter, an over-long number, a
+// header of another configuration) ends the run with an error line naming the file and the
+// record, and nothing is stored beyond the capacities.
 #include "tables/table_reader.hpp"
 
 #include <algorithm>
@@ -62,12 +62,14 @@ class TableFileReader {
   std::int64_t *J2BAS = nullptr, *M2BAS = nullptr;
   std::int64_t NSO = 0, NCF = 0, NBAS = 0, NEL = 0;
   std::int64_t LQN = 3, KR = 0;
+  std::int64_t NCONF = 0;
 
   void read_all();
 
  private:
   [[noreturn]] void fail(std::string_view what) const;
   std::string next_record(std::size_t width);
+  void check_configuration(const std::string& header) const;
   void echo_header(const std::string& rec) const;
   Label decode_label(const std::string& rec, std::size_t column) const;
   std::int64_t decode_index(char ch) const;
@@ -108,6 +110,21 @@ std::string TableFileReader::next_record(std::size_t width) {
     io::error_stop("ERROR: TABLE FILE " + file_ + " ENDS BEFORE ITS END RECORD ZZ");
   }
   return *std::move(rec);
+}
+
+// A section header names the configuration of its text ("ZU2 MATRIX FOR f3"): that of the
+// run, f^M with M = min(NCONF, 14 - NCONF) by the hole rule. A text of another configuration
+// would give the run a foreign basis and foreign elements; a header that names none is read.
+void TableFileReader::check_configuration(const std::string& header) const {
+  constexpr std::string_view kNames = "MATRIX FOR f";
+  const std::size_t at = header.find(kNames);
+  if (at == std::string::npos) return;
+  const std::size_t from = at + kNames.size();
+  const std::size_t to = std::min(header.find_first_not_of("0123456789", from), header.size());
+  const std::string named = header.substr(from, to - from);
+  const std::string expected = std::to_string(NCONF <= 7 ? NCONF : 14 - NCONF);
+  if (!named.empty() && named != expected)
+    fail("HEADER OF THE TABLES OF f" + named + ", NOT OF f" + expected);
 }
 
 void TableFileReader::echo_header(const std::string& rec) const {
@@ -413,6 +430,7 @@ void TableFileReader::read_all() {
     if (kind == 'Z') return;
     if (kind != 'U' && kind != 'V' && kind != 'B' && kind != 'E') fail("UNKNOWN SECTION HEADER");
     if (kind == 'U' && (rec[2] < '1' || rec[2] > '9')) fail("U(K) HEADER WITHOUT ITS RANK");
+    check_configuration(rec);
     echo_header(rec);
     section_ = Section::None;
     bra_.reset();
@@ -451,6 +469,7 @@ void RDTAB(std::int64_t* ISOL, std::int64_t* ICFL, std::int64_t& NSO, std::int64
   reader.M2BAS = M2BAS;
   reader.LQN = LQN;
   reader.KR = KR;
+  reader.NCONF = NCONF;
   reader.read_all();
   NSO = reader.NSO;
   NCF = reader.NCF;

@@ -19,8 +19,9 @@ namespace quorvel::tables {
 //        1 bra index, 2 ket index, 3 2L, 4 2S, 5 A, 6 B, 7 C; value (A/B) sqrt(C). NEL rows.
 // LQN: planes of IELL to fill (3). KR = 1 - NCONF mod 2 (basis listing only). PRTL >= 2
 // echoes the file and lists the basis on channel 6. A missing file is a failure of the
-// file layer; a file that breaks the table format ends the run with an error line naming
-// the file, before anything is stored out of bounds.
+// file layer; a file that breaks the table format, or whose headers name another
+// configuration than f^min(NCONF, 14 - NCONF), ends the run with an error line naming the
+// file, before anything is stored out of bounds.
 void RDTAB(std::int64_t* ISOL, std::int64_t* ICFL, std::int64_t& NSO, std::int64_t& NCF,
            std::int64_t* IBAS, std::int64_t& NBAS, std::int64_t* IELL, std::int64_t& NEL,
            std::int64_t LQN, std::int64_t KR, std::int64_t NCONF, std::int64_t* J2BAS,

@@ -107,6 +107,33 @@ TEST_F(Channels, OutputReplacesAnExistingFile) {
   EXPECT_EQ(read_file("OUTPUT"), " NEW\n");
 }
 
+// A replacing channel puts its new file in the place of the name only when it is closed
+// complete: an error stop (close_all_channels) or a failed write leaves the name as it was and
+// no new file behind; a link of that name is replaced, its target kept.
+TEST_F(Channels, ReplacingChannelTakesThePlaceOfTheNameWhenClosed) {
+  write_file("t", "old\n");
+  open_text_replacing(kTableFirst, "t");
+  write_record(kTableFirst, "new");
+  close_all_channels();
+  EXPECT_EQ(read_file("t"), "old\n");
+  EXPECT_EQ(directory_entries(), std::vector<std::string>{"t"});
+
+  open_text_replacing(kTableFirst, "t");
+  inject_write_fault(kTableFirst, 2);
+  write_record(kTableFirst, "new");
+  EXPECT_THROW(close_channel(kTableFirst), FileLayerError);
+  EXPECT_EQ(read_file("t"), "old\n");
+  EXPECT_EQ(directory_entries(), std::vector<std::string>{"t"});
+
+  fs::create_symlink("t", "link");
+  open_text_replacing(kTableFirst, "link");
+  write_record(kTableFirst, "new");
+  close_channel(kTableFirst);
+  EXPECT_EQ(read_file("t"), "old\n");
+  EXPECT_EQ(read_file("link"), "new\n");
+  EXPECT_FALSE(fs::is_symlink("link"));
+}
+
 // Writing after a rewind makes the record written the last of the file; a rewind alone
 // changes nothing.
 TEST_F(Channels, TextRewindThenWriteTruncates) {

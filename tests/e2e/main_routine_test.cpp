@@ -1,11 +1,13 @@
 // The program as a user runs it: the real binary in a fresh working directory, with the
 // console answers on standard input. Checks the file dialogue line for line, the names of
 // the files it creates (and that it creates no others: no scratch file is ever left), the
-// thirteen table files, the banner and the exit statuses.
+// thirteen table files (replaced, never followed through a link), the banner and the exit
+// statuses. A run that has not ended after two minutes is killed (a hang, status -1).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +79,14 @@ class Program : public ::testing::Test {
   void TearDown() override { fs::remove_all(root_); }
 
   void add_example_setup(const std::string& name) { fs::copy_file(kExample + "/setup", work_ / name); }
+  // The example's setup file for another configuration ("CONF 3").
+  void add_setup_for(int electrons) {
+    std::string text = read_file(kExample + "/setup");
+    const std::size_t at = text.find("CONF 2\n");
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, 6, "CONF " + std::to_string(electrons));
+    write_file(work_ / "setup", text);
+  }
   void add_example_run(const std::string& name) { fs::copy_file(kExample + "/run", work_ / name); }
 
   // Runs `binary` in the working directory with `console` on standard input.
@@ -93,6 +103,7 @@ class Program : public ::testing::Test {
       if (fi < 0 || fo < 0 || fe < 0 || ::dup2(fi, 0) < 0 || ::dup2(fo, 1) < 0 || ::dup2(fe, 2) < 0 ||
           ::chdir(dir.c_str()) != 0)
         ::_exit(127);
+      ::alarm(120);  // kept across the exec: a run that hangs is killed by SIGALRM
       if (argument.empty())
         ::execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
       else
@@ -327,6 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
         {"OutputWouldBeTheRunFile", {"setup"}, {"y"}, {{"y.out", "y"}}, "y\n"},
         {"DefaultSetupIsALinkToATableFile", {"f_4.out"}, {"run"}, {{"setup", "f_4.out"}}, ""},
         {"DefaultOutputIsALinkToTheSetupFile", {"setup"}, {"run"}, {{"OUTPUT", "setup"}}, ""},
+        // Links whose targets do not exist yet name the file that writing through them makes.
+        {"DanglingOutputLinkToATableFile", {"setup"}, {"run"}, {{"OUTPUT", "f_2.out"}}, ""},
+        {"DanglingTableFileLinkToTheOutput", {"setup"}, {"run"}, {{"f_12.out", "OUTPUT"}}, ""},
+        {"DanglingChainFromTheOutputToATableFile", {"setup"}, {"run"}, {{"OUTPUT", "a"}, {"a", "./b"}, {"b", "f_7.out"}}, ""},
+        {"TypedRunFileWhoseOutputIsADanglingLinkToATableFile", {"setup"}, {"r"}, {{"r.out", "f_9.out"}}, "r\n"},
     }),
     [](const ::testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
@@ -360,6 +376,145 @@ TEST_F(Program, OutputThatCannotBeWrittenIsAFileLayerFailure) {
   EXPECT_NE(r.err.find("'OUTPUT'"), std::string::npos) << r.err;
   EXPECT_EQ(entries(), (std::set<std::string>{"setup", "run", "OUTPUT"})) << "no scratch or table file";
 }
+
+// --- table files: each replaced by a new file, never followed through what held its name ---
+
+// The number of levels in the level list: the number of the first level listed (the list
+// runs from the highest level down).
+int listed_levels(const std::string& output) {
+  const std::size_t head = output.find(" LEVEL   INTEN.");
+  if (head == std::string::npos) return -1;
+  std::stringstream ss(output.substr(head));
+  for (std::string l; std::getline(ss, l);) {
+    std::stringstream fields(l);
+    int level = 0;
+    std::string intensity;
+    if (fields >> level >> intensity && intensity.find('.') != std::string::npos) return level;
+  }
+  return -1;
+}
+
+bool is_regular_file_not_link(const fs::path& p) {
+  return fs::is_regular_file(fs::symlink_status(p));
+}
+
+// f_3.out a link to f_4.out: the f3 run reads the f3 table back (364 states, so 364 levels,
+// not the 1001 of f4), and both names hold their own tables.
+TEST_F(Program, TableFileLinkToAnotherTableFileIsReplaced) {
+  add_setup_for(3);
+  add_example_run("run");
+  fs::create_symlink("f_4.out", work_ / "f_3.out");
+  const RunResult r = run("");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(listed_levels(file("OUTPUT")), 364);
+  EXPECT_TRUE(is_regular_file_not_link(work_ / "f_3.out"));
+  EXPECT_EQ(file("f_3.out"), read_file(kTableData + "/f3.txt"));
+  EXPECT_EQ(file("f_4.out"), read_file(kTableData + "/f4.txt"));
+  EXPECT_EQ(entries(), with_tables({"setup", "run", "OUTPUT"}));
+}
+
+// A table file's name that leads out of the working directory (a link to another file, a
+// dangling link, a hard link, a FIFO): the name gets its table, nothing else is written.
+struct ReplacedCase {
+  const char* name;
+  int n;  // the table file f_n.out
+  enum { LinkToFile, DanglingLink, HardLink, Fifo } kind;
+};
+
+void PrintTo(const ReplacedCase& c, std::ostream* os) { *os << c.name; }
+
+class ReplacedTableFile : public Program, public ::testing::WithParamInterface<ReplacedCase> {};
+
+TEST_P(ReplacedTableFile, GetsItsTableAndLeavesTheOtherFileAlone) {
+  const ReplacedCase& c = GetParam();
+  add_example_setup("setup");
+  add_example_run("run");
+  const fs::path outside = root_ / "outside";
+  fs::create_directory(outside);
+  const std::string table = "f_" + std::to_string(c.n) + ".out";
+  std::set<std::string> expected = with_tables({"setup", "run", "OUTPUT"});
+  std::set<std::string> outside_after;
+  switch (c.kind) {
+    case ReplacedCase::LinkToFile:
+      write_file(outside / "mine", "my own file\n");
+      fs::create_symlink(outside / "mine", work_ / table);
+      outside_after = {"mine"};
+      break;
+    case ReplacedCase::DanglingLink:
+      fs::create_symlink("../outside/new", work_ / table);
+      break;
+    case ReplacedCase::HardLink:
+      write_file(work_ / "mine", "my own file\n");
+      fs::create_hard_link(work_ / "mine", work_ / table);
+      expected.insert("mine");
+      break;
+    case ReplacedCase::Fifo:
+      ASSERT_EQ(::mkfifo((work_ / table).c_str(), 0644), 0);
+      break;
+  }
+  const RunResult r = run("");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  ASSERT_TRUE(is_regular_file_not_link(work_ / table));  // (reading a FIFO here would wait)
+  EXPECT_EQ(file(table), read_file(kTableData + "/f" + std::to_string(std::min(c.n, 14 - c.n)) + ".txt"));
+  EXPECT_EQ(entries(), expected) << "no new file is left beside the tables";
+  std::set<std::string> outside_entries;
+  for (const auto& e : fs::directory_iterator(outside)) outside_entries.insert(e.path().filename().string());
+  EXPECT_EQ(outside_entries, outside_after) << "no file created outside the working directory";
+  if (c.kind == ReplacedCase::LinkToFile) {
+    EXPECT_EQ(read_file(outside / "mine"), "my own file\n");
+  }
+  if (c.kind == ReplacedCase::HardLink) {
+    EXPECT_EQ(file("mine"), "my own file\n");
+  }
+  expect_banner("OUTPUT");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ReplacedTableFile,
+    ::testing::ValuesIn(std::vector<ReplacedCase>{
+        {"LinkToAFileOutside", 5, ReplacedCase::LinkToFile},
+        {"DanglingLinkToOutside", 5, ReplacedCase::DanglingLink},
+        {"HardLinkKeepsItsOtherName", 3, ReplacedCase::HardLink},
+        {"FifoIsReplacedNotOpened", 4, ReplacedCase::Fifo},
+    }),
+    [](const ::testing::TestParamInfo<ReplacedCase>& info) { return std::string(info.param.name); });
+
+// A directory named like a table file cannot be replaced: a file-layer failure before any
+// table is written, which leaves the earlier tables as they were and no new file behind.
+TEST_F(Program, DirectoryAsTableFileIsAFileLayerFailure) {
+  add_example_setup("setup");
+  add_example_run("run");
+  write_file(work_ / "f_1.out", "earlier table\n");
+  fs::create_directory(work_ / "f_3.out");
+  const RunResult r = run("");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("'f_3.out'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("directory"), std::string::npos) << r.err;
+  EXPECT_EQ(entries(), (std::set<std::string>{"setup", "run", "OUTPUT", "f_1.out", "f_3.out"}));
+  EXPECT_EQ(file("f_1.out"), "earlier table\n");
+  EXPECT_TRUE(fs::is_directory(work_ / "f_3.out"));
+}
+
+// A FIFO as the setup, run or output file is refused at once with status 2 (opening it
+// would wait for its other end for ever); no file is created.
+class FifoAsNamedFile : public Program, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(FifoAsNamedFile, IsRefusedWithoutWaiting) {
+  const std::string fifo = GetParam();
+  if (fifo != "setup") add_example_setup("setup");
+  if (fifo != "run") add_example_run("run");
+  ASSERT_EQ(::mkfifo((work_ / fifo).c_str(), 0644), 0);
+  const auto before = entries();
+  const RunResult r = run("");
+  EXPECT_EQ(r.status, 2) << "status -1: the run hung and was killed";
+  EXPECT_NE(r.err.find("'" + fifo + "'"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+  EXPECT_EQ(entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, FifoAsNamedFile, ::testing::Values("setup", "run", "OUTPUT"),
+                         [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
 // --- failed reservations: an error line, status 1, no scratch file -----------------------
 

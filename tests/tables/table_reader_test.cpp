@@ -290,6 +290,27 @@ TEST_F(TableReaderTest, F2ListingNamesMultipletsByJ) {
   EXPECT_NE(out.find("    1I 1( 6)\n"), std::string::npos);
 }
 
+// The program's f4 text in the file of 3 or of 11 electrons (both carry f3) is refused at its
+// first header, before anything of it is stored; the f3 text is read in both.
+TEST_F(TableReaderTest, ForeignTextIsRefusedByItsHeaders) {
+  const std::string f3 = program_text(3), f4 = program_text(4);
+  if (f3.empty() || f4.empty()) GTEST_SKIP() << "the f3 and f4 texts are not in this build";
+  for (const int n : {3, 11}) {
+    io::close_channel(io::kTableIn);
+    io::open_text_capture(io::kOutput);
+    write_file(n, f4);
+    NBAS = -1;
+    EXPECT_FALSE(read(n));
+    EXPECT_EQ(output(), " ERROR: TABLE FILE f_" + std::to_string(n) +
+                            ".out RECORD 1: HEADER OF THE TABLES OF f4, NOT OF f3\n");
+    EXPECT_EQ(NBAS, -1) << "nothing is handed on";
+    io::close_channel(io::kTableIn);
+    write_file(n, f3);
+    ASSERT_TRUE(read(n)) << output();
+    EXPECT_EQ(NBAS, 364);
+  }
+}
+
 TEST_F(TableReaderTest, MissingFileIsAFileLayerFailure) {
   EXPECT_THROW(read(10), io::FileLayerError);
 }
@@ -353,6 +374,15 @@ INSTANTIATE_TEST_SUITE_P(
         BadTable{"DataBeforeHeader", " 2F  2F         1    0\n" + kTail,
                  "RECORD 1: DATA RECORD OUTSIDE A U(K) OR V11 SECTION"},
         BadTable{"UnknownHeader", "ZQ MATRIX\n" + kTail, "RECORD 1: UNKNOWN SECTION HEADER"},
+        // Headers name the configuration of their text; f_3.out must carry f3.
+        BadTable{"FirstHeaderOfAnotherConfiguration", "ZU2 MATRIX FOR f4\n 2F  2F         1    0\n" + kTail,
+                 "RECORD 1: HEADER OF THE TABLES OF f4, NOT OF f3"},
+        BadTable{"LaterHeaderOfAnotherConfiguration",
+                 kHead + " 2F  2F         1    0\nZV11 MATRIX FOR f11\n 2F  2F         1    0\n" + kTail,
+                 "RECORD 3: HEADER OF THE TABLES OF f11, NOT OF f3"},
+        BadTable{"ElectrostaticHeaderOfAnotherConfiguration",
+                 kHead + " 2F  2F         1    0\nZBASIS SET\n 2F\nZELECTROSTATIC MATRIX FOR f2\n 2F  2F   0\nZZ\n",
+                 "RECORD 5: HEADER OF THE TABLES OF f2, NOT OF f3"},
         BadTable{"RecordAfterBasis", "ZBASIS SET\n 2F\n 2F\nZELECTROSTATIC MATRIX FOR f3\nZZ\n",
                  "RECORD 3: RECORD BETWEEN THE BASIS RECORD AND THE NEXT HEADER"},
         BadTable{"BasisLabelWithoutLetter", "ZBASIS SET\n 22 \nZZ\n", "RECORD 2: BASIS LABEL WITHOUT ITS L LETTER"},
