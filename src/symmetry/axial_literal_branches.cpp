@@ -20,7 +20,8 @@ bool among(std::int64_t v, std::initializer_list<std::int64_t> values) {
 }
 
 // Does |2MJ| = m lie in one of the residues modulo the period (2MJ runs up to 25)?
-bool residue_among(std::int64_t m, std::int64_t period, std::initializer_list<std::int64_t> residues) {
+bool residue_among(std::int64_t m, std::int64_t period,
+                   std::initializer_list<std::int64_t> residues) {
   return among(m % period, residues);
 }
 

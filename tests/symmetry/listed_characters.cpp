@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <map>
 #include <sstream>
 #include <string_view>
 
@@ -347,8 +346,9 @@ GroupCharacters::SetCharacter GroupCharacters::of_levels(
     C chi = 0;
     double weight = 0;
     for (std::size_t b = 0; b < count; ++b) {
-      const double* br = v.re.data() + static_cast<std::size_t>(levels[b]) * n;
-      const double* bi = v.im.empty() ? nullptr : v.im.data() + static_cast<std::size_t>(levels[b]) * n;
+      const std::size_t col = static_cast<std::size_t>(levels[b]) * n;
+      const double* br = v.re.data() + col;
+      const double* bi = v.im.empty() ? nullptr : v.im.data() + col;
       for (std::size_t a = 0; a < count; ++a) {
         double sr = 0, si = 0;
         for (std::size_t k = 0; k < n; ++k) {
