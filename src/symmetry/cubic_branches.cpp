@@ -64,10 +64,9 @@ std::string octahedral_label(const Level& level) {
     level.stop(kWrongDegeneracy);
   }
   if (size == 2) {
-    const std::int64_t m = level.abs_two_mj();
-    if (among(m, {1, 7, 9, 15, 17})) return "G6";
-    if (among(m, {3, 5, 11, 13, 19})) return "G7";
-    level.stop(kWrongSymmetry);
+    // The fourfold axis z: E1/2 holds the states of 2MJ = +-1 mod 8, E5/2 those of
+    // 2MJ = +-3 mod 8 (the characters sqrt 2 and -sqrt 2 of the rotation by pi / 2).
+    return among(level.abs_two_mj() % 8, {1, 7}) ? "G6" : "G7";
   }
   if (size == 4) return "G8";
   level.stop(kWrongDegeneracy);

@@ -32,12 +32,15 @@ struct LabellingCall {
   std::vector<std::int64_t> LEVDEG;  // size of the degenerate set of each level (index j-1)
   std::vector<std::int64_t> LEVPOS;  // position of each level in its set (1, 2, ...)
   // WABS of the level being labelled: the moduli of its column, with the entries that the
-  // dominant-state search set to zero. Only this column is ever changed, and no level reads
-  // another level's changed column, so one column is kept instead of the whole matrix.
+  // dominant-state search set to zero. Only the search reads it, and only for the level being
+  // labelled, so one column is kept instead of the whole matrix.
   std::vector<double> wabs;
 
-  // Modulus of component k (1-based) of level `col` as the search left it.
-  double modulus(std::int64_t k, std::int64_t col, std::int64_t current) const;
+  // Modulus of component k (1-based) of level `col`, from the eigenvectors: the tests on the
+  // level's weights read what the level holds, not what the search set to zero (the zeroes
+  // fall on a level's own column only, so a sum over a degenerate set would otherwise depend
+  // on how the eigen-solver chose the basis of the set).
+  double modulus(std::int64_t k, std::int64_t col) const;
   double vr2(std::int64_t k, std::int64_t col) const { return VR2[(k - 1) + (col - 1) * LD]; }
 };
 
@@ -66,10 +69,10 @@ class Level {
   // Real coefficient of |J, M> of the dominant multiplet in level j's column; 0 when the
   // multiplet has no such state (a search that kept a state of small J).
   double coefficient_of(std::int64_t m) const;
-  // Sum over the members of level j's set of the moduli of |J, M> of the dominant multiplet
-  // (level j's own entry as the search left it); absent states count 0.
+  // Sum over the members of level j's set of the moduli of |J, M> of the dominant multiplet;
+  // absent states count 0.
   double window_sum(std::int64_t m) const;
-  // Modulus of |J, 0> in level j's column as the search left it (integer J).
+  // Modulus of |J, 0> of the dominant multiplet in level j's column (integer J).
   double zero_modulus() const;
 
   // The label from the residue table at the dominant 2MJ.

@@ -15,8 +15,7 @@
 namespace quorvel::symmetry {
 namespace detail {
 
-double LabellingCall::modulus(std::int64_t k, std::int64_t col, std::int64_t current) const {
-  if (col == current) return wabs[k - 1];
+double LabellingCall::modulus(std::int64_t k, std::int64_t col) const {
   const std::size_t at = (k - 1) + (col - 1) * LD;
   if (CFREAL == 1) return std::abs(VR2[at]);
   const double re = VC[at].real();
@@ -36,7 +35,7 @@ double Level::coefficient_of(std::int64_t m) const {
 double Level::vz() const { return coefficient_of(0); }
 bool Level::zero_present() const { return std::abs(vz()) > kDegTol; }
 
-double Level::zero_modulus() const { return call_.wabs[kmax_ + two_mj() / 2 - 1]; }
+double Level::zero_modulus() const { return call_.modulus(kmax_ + two_mj() / 2, j_); }
 
 double Level::window_sum(std::int64_t m) const {
   const std::int64_t j = two_j() / 2;
@@ -44,7 +43,7 @@ double Level::window_sum(std::int64_t m) const {
   const std::int64_t k = kmax_ + two_mj() / 2 - m;
   double sum = 0.0;
   for (std::int64_t member = j_; member < j_ + degeneracy(); ++member)
-    sum += call_.modulus(k, member, j_);
+    sum += call_.modulus(k, member);
   return sum;
 }
 
@@ -117,16 +116,7 @@ void find_degenerate_sets(LabellingCall& call, const double* W) {
 
 void fill_moduli(LabellingCall& call, std::int64_t j) {
   call.wabs.resize(call.NBAS);
-  for (std::int64_t k = 1; k <= call.NBAS; ++k) {
-    const std::size_t at = (k - 1) + (j - 1) * call.LD;
-    if (call.CFREAL == 1) {
-      call.wabs[k - 1] = std::abs(call.VR2[at]);
-    } else {
-      const double re = call.VC[at].real();
-      const double im = call.VC[at].imag();
-      call.wabs[k - 1] = std::sqrt(re * re + im * im);
-    }
-  }
+  for (std::int64_t k = 1; k <= call.NBAS; ++k) call.wabs[k - 1] = call.modulus(k, j);
 }
 
 std::int64_t largest_component(const std::vector<double>& wabs) {
@@ -136,18 +126,21 @@ std::int64_t largest_component(const std::vector<double>& wabs) {
   return best;
 }
 
-// The dominant basis state of level j: the largest component whose multiplet has J >= 4.
-// A component of smaller J is set to zero and the next largest is tried; level j >= 2 makes
-// at most j - 1 attempts and then keeps the last state tried. Level 1 makes one attempt and
-// keeps the largest component whatever its J (for f1 and f13 no state has J >= 4).
+// The dominant basis state of level j: the largest component whose multiplet has J >= 4,
+// tried in order of weight. A component of smaller J is set to zero and the next largest is
+// tried; level j >= 2 makes at most j - 1 attempts and then keeps the last state tried, level
+// 1 has no such limit. When the weight runs out first (no component above the tolerance is
+// left: f1 and f13 have no J >= 4 at all), the level keeps its largest component: a state
+// that the level does not hold names no label.
 std::int64_t dominant_state(LabellingCall& call, std::int64_t j) {
-  std::int64_t kmax = largest_component(call.wabs);
-  if (j == 1) return kmax;
+  const std::int64_t largest = largest_component(call.wabs);
+  std::int64_t kmax = largest;
   for (std::int64_t attempt = 1;; ++attempt) {
     if (call.J2BAS[kmax - 1] >= 8) return kmax;
     call.wabs[kmax - 1] = 0.0;
     if (attempt + 1 == j) return kmax;
     kmax = largest_component(call.wabs);
+    if (!(call.wabs[kmax - 1] > kDegTol)) return largest;
   }
 }
 

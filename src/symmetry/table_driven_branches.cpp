@@ -76,8 +76,17 @@ void label_d3(const Level& level) {
   level.write(level.j_even() == level.zero_present() ? "G1" : "G2");
 }
 
+// D3d, half-integer J: G4- (MJ = +-1/2 mod 3) is a Kramers doublet; G5- and G6-, the states
+// of MJ = 3/2 mod 3, are complex-conjugate one-dimensional representations that time reversal
+// pairs into one level, so the second member takes its partner's label.
 void label_d3d(const Level& level) {
-  if (level.odd()) return level.write_pair(level.table_label(2), level.table_label(2));
+  if (level.odd()) {
+    const std::string_view own = level.table_label(2);
+    level.write(own);
+    if (own == "G5-") return level.write_partner("G6-");
+    if (own == "G6-") return level.write_partner("G5-");
+    return level.write_partner(own);
+  }
   if (level.degeneracy() == 2) return level.write_pair("G3+", "G3+");
   if (level.degeneracy() != 1) level.stop(kWrongSymmetry);
   const bool zero = level.zero_modulus() > kDegTol;

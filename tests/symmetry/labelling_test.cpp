@@ -92,14 +92,17 @@ std::vector<Case> cases() {
       {"D2h_J_even_both_tests_symmetric_first", 8, on(J4, {lv(0, {{6, 4e-5}, {-6, 3e-5}})}),
        {"G2+"}},
       {"D2h_J_even_neither_blank", 8, on(J4, {lv(0, {{6, 0.3}, {-6, 0.2}})}), {""}},
-      {"D2h_J_even_mj18_warning", 8, on({20}, {lv(0, {{18, 1}}), lv(1, {{4, 1}})}), {"", "G3+"},
-       O::Warning},
+      // |2MJ| = 18 and 20 by the residues of 2 and 4 modulo 4, as |2MJ| = 2 and 4.
+      {"D2h_J_even_mj18_symmetric", 8, on({20}, {lv(0, {{18, 0.7}, {-18, 0.7}}), lv(1, {{4, 1}})}),
+       {"G2+", "G3+"}},
+      {"D2h_J_even_mj20", 8, on({20}, {lv(0, {{-20, 1}})}), {"G3+"}},
       {"D2h_J_odd_zero_present", 8, on(J5, {lv(0, {{2, 0.8}, {0, 0.5}})}), {"G3+"}},
       {"D2h_J_odd_mj8", 8, on(J5, {lv(0, {{-8, 1}})}), {"G1+"}},
       {"D2h_J_odd_mj2_symmetric", 8, on(J5, {lv(0, {{2, 0.7}, {-2, 0.7}})}), {"G4+"}},
       {"D2h_J_odd_mj2_antisymmetric", 8, on(J5, {lv(0, {{2, 0.7}, {-2, -0.7}})}), {"G2+"}},
       {"D2h_J_odd_neither_blank", 8, on(J5, {lv(0, {{2, 0.8}, {-2, 0.3}})}), {""}},
-      {"D2h_J_odd_mj18_warning", 8, on({18}, {lv(0, {{-18, 1}})}), {""}, O::Warning},
+      {"D2h_J_odd_mj18_antisymmetric", 8, on({18}, {lv(0, {{-18, 0.7}, {18, -0.7}})}), {"G2+"}},
+      {"D2h_J_odd_mj18_neither_blank", 8, on({18}, {lv(0, {{-18, 1}})}), {""}},
       // ---- C4, S4.
       {"C4_mj0", 9, on(J4, {lv(0, {{0, 1}}), lv(1, {{4, 1}})}), {"G1", "G2"}},
       {"C4_pair_mj2", 9, on(J4, pair_on(0, 2)), {"G3", "G4"}},
@@ -122,7 +125,10 @@ std::vector<Case> cases() {
       {"C4h_pair_seven_halves", 11, on(H9, pair_on(0, 7)), {"G5-", "G6-"}},
       {"C4h_pair_minus_thirteen_halves", 11, on({13}, pair_on(0, -13)), {"G8-", "G7-"}},
       {"C4h_pair_nineteen_halves", 11, on({19}, pair_on(0, 19)), {"G8-", "G7-"}},
-      {"C4h_pair_twentyone_halves_stops", 11, on({21}, pair_on(0, 21)), {}, O::StopSymmetry},
+      // 2MJ modulo 8 up to 25: 21 as -3, 23 as -1, 25 as 1.
+      {"C4h_pair_twentyone_halves", 11, on({21}, pair_on(0, 21)), {"G8-", "G7-"}},
+      {"C4h_pair_twentythree_halves", 11, on({23}, pair_on(0, -23)), {"G5-", "G6-"}},
+      {"C4h_pair_twentyfive_halves", 11, on({25}, pair_on(0, 25)), {"G5-", "G6-"}},
       // ---- D4, C4v, D2d: every level by itself.
       {"D4_J_even_mj0", 12, on(J4, {lv(0, {{0, 1}})}), {"G1"}},
       {"D4_J_odd_mj0", 12, on(J5, {lv(0, {{0, 1}})}), {"G2"}},
@@ -144,13 +150,18 @@ std::vector<Case> cases() {
       {"D4h_pair_one_half", 15, on(H9, pair_on(0, 9)), {"G6-", "G6-"}},
       {"D4h_pair_three_halves", 15, on(H9, pair_on(0, -3)), {"G7-", "G7-"}},
       {"D4h_pair_nineteen_halves", 15, on({19}, pair_on(0, 19)), {"G7-", "G7-"}},
-      {"D4h_pair_twentyfive_halves", 15, on({25}, pair_on(0, 25)), {"G7-", "G7-"}},
+      {"D4h_pair_twentyone_halves", 15, on({21}, pair_on(0, 21)), {"G7-", "G7-"}},
+      {"D4h_pair_twentythree_halves", 15, on({23}, pair_on(0, -23)), {"G6-", "G6-"}},
+      {"D4h_pair_twentyfive_halves", 15, on({25}, pair_on(0, 25)), {"G6-", "G6-"}},
       {"D4h_pair_seventeen_halves", 15, on({17}, pair_on(0, -17)), {"G6-", "G6-"}},
       {"D4h_J_even_zero_present", 15, on(J4, {lv(0, {{2, 0.8}, {0, 0.5}})}), {"G1+"}},
       {"D4h_J_even_plus4_present", 15, on(J4, {lv(0, {{2, 0.8}, {8, 0.3}})}), {"G2+"}},
       {"D4h_J_even_mj4_symmetric", 15, on(J4, {lv(0, {{4, 0.7}, {-4, 0.7}})}), {"G3+"}},
       {"D4h_J_even_mj4_otherwise", 15, on(J4, {lv(0, {{4, 0.7}, {-4, -0.7}})}), {"G4+"}},
       {"D4h_J_even_mj12_symmetric", 15, on({12}, {lv(0, {{12, 0.7}, {-12, 0.7}})}), {"G3+"}},
+      {"D4h_J_even_mj20_symmetric", 15, on({20}, {lv(0, {{20, 0.7}, {-20, 0.7}})}), {"G3+"}},
+      {"D4h_J_even_mj20_antisymmetric", 15, on({24}, {lv(0, {{20, 0.7}, {-20, -0.7}})}), {"G4+"}},
+      {"D4h_J_odd_mj20_symmetric", 15, on({22}, {lv(0, {{20, 0.7}, {-20, 0.7}})}), {"G4+"}},
       {"D4h_J_even_twofold", 15, on(J4, pair_on(0, 2)), {"G5+", "G5+"}},
       {"D4h_J_even_single_warning", 15, on(J4, {lv(0, {{2, 1}}), lv(1, {{4, 1}})}), {"", "G4+"},
        O::Warning},
@@ -162,9 +173,10 @@ std::vector<Case> cases() {
       {"D4h_J_odd_single_warning", 15, on(J5, {lv(0, {{6, 1}})}), {""}, O::Warning},
       {"D4h_twofold_with_zero_labels_first_only", 15,
        on(J4, {lv(0, {{2, 0.8}, {0, 0.5}}), lv(0, {{-2, 1}})}), {"G1+", ""}},
-      // |J, +4> outside the dominant multiplet (level 1 kept a state of J = 2): absent.
-      {"D4h_plus4_outside_the_basis_counts_absent", 15,
-       on({4, 8}, {lv(0, {{4, 1.0, 0}, {2, 0.3, 1}})}), {"G4+"}},
+      // |J, +4> outside the dominant multiplet (level 1, without weight on J >= 4, kept a
+      // state of J = 2): absent.
+      {"D4h_plus4_outside_the_basis_counts_absent", 15, on({4, 8}, {lv(0, {{4, 1.0, 0}})}),
+       {"G4+"}},
       // ---- C3.
       {"C3_integer_single", 16, on(J4, {lv(0, {{2, 1}})}), {"G1"}},
       {"C3_integer_pair", 16, on(J4, pair_on(0, 2)), {"G2", "G3"}},
@@ -184,7 +196,9 @@ std::vector<Case> cases() {
        on(J4, {lv(0, {{2, 1}}), lv(0, {{-2, 1}}), lv(0, {{0, 1}})}), {}, O::StopSymmetry},
       {"C3i_pair_three_halves", 17, on(H9, pair_on(0, 3)), {"G6-", "G6-"}},
       {"C3i_pair_five_halves", 17, on(H9, pair_on(0, -5)), {"G4-", "G5-"}},
-      {"C3i_pair_nineteen_halves_stops", 17, on({19}, pair_on(0, 19)), {}, O::StopSymmetry},
+      {"C3i_pair_nineteen_halves", 17, on({19}, pair_on(0, 19)), {"G4-", "G5-"}},
+      {"C3i_pair_twentyone_halves", 17, on({21}, pair_on(0, -21)), {"G6-", "G6-"}},
+      {"C3i_pair_twentyfive_halves", 17, on({25}, pair_on(0, 25)), {"G4-", "G5-"}},
       // ---- D3, C3v.
       {"D3_pair_one_half", 18, on(H9, pair_on(0, 1)), {"G4", "G4"}},
       {"D3_pair_three_halves", 18, on(H9, pair_on(0, 3)), {"G5", "G6"}},
@@ -200,8 +214,10 @@ std::vector<Case> cases() {
        on(J4, {lv(0, {{6, 1}}), lv(0, {{-6, 1}}), lv(0, {{2, 1}})}), {"G2", "", ""}},
       {"C3v_pair_three_halves", 19, on(H9, pair_on(0, 3)), {"G5", "G6"}},
       // ---- D3d.
-      {"D3d_pair_minus_three_halves", 20, on(H9, pair_on(0, -3)), {"G6-", "G6-"}},
-      {"D3d_pair_three_halves", 20, on(H9, pair_on(0, 3)), {"G5-", "G5-"}},
+      // G5- and G6-, complex conjugates, are the two members of one Kramers pair.
+      {"D3d_pair_minus_three_halves", 20, on(H9, pair_on(0, -3)), {"G6-", "G5-"}},
+      {"D3d_pair_three_halves", 20, on(H9, pair_on(0, 3)), {"G5-", "G6-"}},
+      {"D3d_pair_minus_nine_halves", 20, on(H9, pair_on(0, -9)), {"G6-", "G5-"}},
       {"D3d_pair_one_half", 20, on(H9, pair_on(0, 1)), {"G4-", "G4-"}},
       {"D3d_integer_pair", 20, on(J4, pair_on(0, 2)), {"G3+", "G3+"}},
       {"D3d_J_even_zero_present", 20, on(J4, {lv(0, {{6, 0.8}, {0, 0.5}})}), {"G1+"}},
@@ -246,7 +262,12 @@ std::vector<Case> cases() {
       {"C6h_pair_eleven_halves", 23, on({11}, pair_on(0, 11)), {"G7-", "G8-"}},
       {"C6h_pair_seven_halves", 23, on(H9, pair_on(0, -7)), {"G9-", "G10-"}},
       {"C6h_pair_nine_halves", 23, on(H9, pair_on(0, 9)), {"G11-", "G12-"}},
-      {"C6h_pair_nineteen_halves_stops", 23, on({19}, pair_on(0, 19)), {}, O::StopSymmetry},
+      {"C6h_pair_nineteen_halves", 23, on({19}, pair_on(0, 19)), {"G9-", "G10-"}},
+      {"C6h_pair_twentyone_halves", 23, on({21}, pair_on(0, -21)), {"G11-", "G12-"}},
+      {"C6h_pair_twentythree_halves", 23, on({23}, pair_on(0, 23)), {"G7-", "G8-"}},
+      {"C6h_pair_mj20", 23, on({20}, pair_on(0, 20)), {"G2+", "G3+"}},
+      {"C6h_pair_mj22", 23, on({22}, pair_on(0, -22)), {"G5+", "G6+"}},
+      {"C6h_pair_mj24_blank", 23, on({24}, pair_on(0, 24)), {"", ""}},
       // ---- D6, C6v, D3h: every level by itself.
       {"D6_J_even_mj0", 24, on(J4, {lv(0, {{0, 1}})}), {"G1"}},
       {"D6_J_odd_mj0", 24, on(J5, {lv(0, {{0, 1}})}), {"G2"}},
@@ -265,7 +286,8 @@ std::vector<Case> cases() {
       {"D6h_pair_one_half", 27, on({13}, pair_on(0, 13)), {"G7-", "G7-"}},
       {"D6h_pair_five_halves", 27, on({19}, pair_on(0, 19)), {"G8-", "G8-"}},
       {"D6h_pair_three_halves", 27, on(H9, pair_on(0, 9)), {"G9-", "G9-"}},
-      {"D6h_pair_twentyone_halves_stops", 27, on({21}, pair_on(0, -21)), {}, O::StopSymmetry},
+      {"D6h_pair_twentyone_halves", 27, on({21}, pair_on(0, -21)), {"G9-", "G9-"}},
+      {"D6h_pair_twentythree_halves", 27, on({23}, pair_on(0, 23)), {"G7-", "G7-"}},
       {"D6h_J_even_mj0", 27, on(J4, {lv(0, {{0, 1}})}), {"G1+"}},
       {"D6h_J_odd_mj0", 27, on(J5, {lv(0, {{0, 1}})}), {"G2+"}},
       {"D6h_J_even_mj12_symmetric", 27, on({12}, {lv(0, {{12, 0.7}, {-12, 0.7}})}), {"G1+"}},
@@ -284,8 +306,14 @@ std::vector<Case> cases() {
       {"D6h_J_odd_mj2", 27, on(J5, pair_on(0, 2)), {"G5+", "G5+"}},
       {"D6h_J_even_mj8", 27, on(J4, pair_on(0, 8)), {"G6+", "G6+"}},
       {"D6h_J_odd_mj8", 27, on(J5, pair_on(0, -8)), {"G6+", "G6+"}},
-      {"D6h_mj20_warning", 27, on({20}, {lv(0, {{20, 1}}), lv(1, {{0, 1}})}), {"", "G1+"},
-       O::Warning},
+      {"D6h_mj20", 27, on({20}, {lv(0, {{20, 1}}), lv(1, {{0, 1}})}), {"G6+", "G1+"}},
+      {"D6h_J_odd_mj22", 27, on({22}, pair_on(0, 22)), {"G5+", "G5+"}},
+      {"D6h_J_even_mj18_symmetric", 27, on({20}, {lv(0, {{18, 0.7}, {-18, 0.7}})}), {"G3+"}},
+      {"D6h_J_even_mj24_antisymmetric", 27, on({24}, {lv(0, {{24, 0.7}, {-24, -0.7}})}),
+       {"G2+"}},
+      // Neither combination at |2MJ| = 18 or 24: unlabelled with the warning, the run goes on.
+      {"D6h_mj18_neither_warning", 27, on({20}, {lv(0, {{18, 0.7}, {-18, 0.1}}), lv(1, {{0, 1}})}),
+       {"", "G1+"}, O::Warning},
       // ---- T, Th: by the size of the set.
       {"T_single", 28, on(J4, {lv(0, {{2, 1}})}), {"G1"}},
       {"T_pair", 28, on(J4, pair_on(0, 2)), {"G2", "G3"}},
@@ -333,7 +361,10 @@ std::vector<Case> cases() {
        O::StopDegeneracy},
       {"O_pair_one_half", 30, on(H9, pair_on(0, -7)), {"G6", "G6"}},
       {"O_pair_three_halves", 30, on(H9, pair_on(0, 5)), {"G7", "G7"}},
-      {"O_pair_twentyone_halves_stops", 30, on({21}, pair_on(0, 21)), {}, O::StopSymmetry},
+      // E1/2 and E5/2 by 2MJ modulo 8 up to 25 (21 as -3, 23 as -1, 25 as 1).
+      {"O_pair_twentyone_halves", 30, on({21}, pair_on(0, 21)), {"G7", "G7"}},
+      {"O_pair_twentythree_halves", 30, on({23}, pair_on(0, -23)), {"G6", "G6"}},
+      {"Td_pair_twentyfive_halves", 31, on({25}, pair_on(0, 25)), {"G6", "G6"}},
       {"O_quartet", 30, on(H9, concat({pair_on(0, 3), pair_on(0, 1)})), {"G8", "G8", "G8", "G8"}},
       {"O_half_set_of_six_stops", 30,
        on(H9, concat({pair_on(0, 1), pair_on(0, 3), pair_on(0, 5)})), {}, O::StopDegeneracy},
@@ -351,16 +382,35 @@ std::vector<Case> cases() {
        {"G5+", "G5+", "G5+"}},
       {"Oh_pair_one_half", 32, on(H9, pair_on(0, 1)), {"G6-", "G6-"}},
       {"Oh_pair_nineteen_halves", 32, on({19}, pair_on(0, 19)), {"G7-", "G7-"}},
-      {"Oh_pair_twentyone_halves_stops", 32, on({21}, pair_on(0, 21)), {}, O::StopSymmetry},
+      {"Oh_pair_twentyone_halves", 32, on({21}, pair_on(0, 21)), {"G7-", "G7-"}},
+      {"Oh_pair_twentyfive_halves", 32, on({25}, pair_on(0, -25)), {"G6-", "G6-"}},
       {"Oh_quartet", 32, on(H9, concat({pair_on(0, 3), pair_on(0, 1)})),
        {"G8-", "G8-", "G8-", "G8-"}},
       {"Oh_integer_set_of_four_stops", 32, on(J4, concat({pair_on(0, 2), pair_on(0, 4)})), {},
        O::StopDegeneracy},
-      // Window sums of a state of small J (level 1 kept |J=2, 0>): |J, +4> is absent.
+      // Window sums of a state of small J (level 1, without weight on J >= 4, kept |J=2, 0>):
+      // |J, +4> is absent.
       {"O_window_outside_the_multiplet_counts_absent", 30,
-       on({4, 8}, {lv(0, {{0, 1.0, 0}, {4, 0.5, 0}, {8, 0.3, 1}})}), {"G2"}},
-      {"O_window_only_plus4_outside_stops", 30,
-       on({4, 8}, {lv(0, {{0, 1.0, 0}, {8, 0.3, 1}})}), {}, O::StopSymmetry},
+       on({4, 8}, {lv(0, {{0, 1.0, 0}, {4, 0.5, 0}})}), {"G2"}},
+      {"O_window_only_plus4_outside_stops", 30, on({4, 8}, {lv(0, {{0, 1.0, 0}})}), {},
+       O::StopSymmetry},
+      // The window sums read the members' weights, not the entries that the search set to
+      // zero: level 2 (one attempt) keeps |J=2, +2>, the one member of the T2 set that holds
+      // it, and the set is G5 whichever member the eigen-solver gave that weight.
+      {"O_window_reads_the_weights_the_search_set_to_zero", 30,
+       on({4, 8}, {lv(0, {{0, 0.76, 1}, {8, 0.46, 1}, {-8, 0.46, 1}}),
+                   lv(1, {{4, 0.7, 0}, {-4, -0.7, 0}}), lv(1, {{2, 1.0, 0}}), lv(1, {{-2, 1.0, 0}})}),
+       {"G1", "G5", "G5", "G5"}},
+      // An f6 ground level (7F0, the Eu3+ case): weight 0.96 on J = 0; the search goes on to the
+      // first state with J >= 4, |4, 0>, and labels the level A1.
+      {"Oh_level1_searches_on_to_J4", 32,
+       on({0, 4, 8}, {lv(0, {{0, 0.96, 0}, {0, 0.19, 1}, {0, 0.09, 2}, {8, 0.054, 2},
+                            {-8, 0.054, 2}})}),
+       {"G1+"}},
+      // D3d: the zero test reads the modulus of |J, 0> that the search set to zero (level 2,
+      // one attempt, keeps |J=2, 0>, its largest component).
+      {"D3d_zero_test_reads_the_weight_the_search_set_to_zero", 20,
+       on({4, 8}, {lv(0, {{0, 1.0, 1}}), lv(1, {{0, 0.9, 0}, {0, 0.3, 1}})}), {"G1+", "G1+"}},
       // ---- The dominant-state search (basis: J = 2, then J = 4).
       {"search_level2_gives_up_after_one_attempt", 9,
        on({4, 8}, {lv(0, {{0, 1.0, 1}}), lv(1, {{2, 0.9, 0}, {4, 0.5, 1}}),
@@ -369,10 +419,21 @@ std::vector<Case> cases() {
       {"search_level3_keeps_the_second_state_tried", 9,
        on({4, 8}, {lv(0, {{0, 1.0, 1}}), lv(1, {{0, 1.0, 1}}), lv(2, {{2, 0.9, 0}, {-4, 0.5, 0}})}),
        {"G1", "G1", "G2"}},
-      // Level 1 makes one attempt and keeps its largest component (f1: every J below 4).
+      // Level 1 finds no state with J >= 4 (f1) and keeps its largest component.
       {"search_level1_keeps_the_largest_component", 3,
        on({7, 5}, concat({{lv(0, {{3, 1.0, 1}, {1, 0.5, 0}}), lv(0, {{-3, 1.0, 1}})}})),
        {"G4", "G3"}},
+      // When the weight runs out before the attempts do, the level keeps its largest
+      // component, not a state it does not hold (f1 in C4v: |5/2, 3/2>, G7; the last state
+      // tried would be |7/2, 7/2>, G6).
+      {"search_out_of_weight_keeps_the_largest_component", 13,
+       on({7, 5}, {lv(0, {{1, 1.0, 1}}), lv(0, {{-1, 1.0, 1}}), lv(1, {{3, 1.0, 1}}),
+                   lv(1, {{-3, 1.0, 1}})}),
+       {"G6", "G6", "G7", "G7"}},
+      {"search_out_of_weight_in_Oh", 32,
+       on({7, 5}, {lv(0, {{1, 1.0, 1}}), lv(0, {{-1, 1.0, 1}}), lv(1, {{3, 1.0, 1}}),
+                   lv(1, {{-3, 1.0, 1}})}),
+       {"G6-", "G6-", "G7-", "G7-"}},
       // ---- The complex problem: the tests read real parts, D3d the modulus.
       {"D2h_complex_zero_with_small_real_part_warns", 8,
        Fixture{J4, {lv(0, {{0, 1e-5, 0, 0.9}})}, false, 2}, {""}, O::Warning},

@@ -344,14 +344,18 @@ std::vector<BadInput> run_cases() {
        " ERROR: FALSE ATOMIC SYMBOL IN SETUP:QQ", ""},
       // Levels that do not fit the point group named: the cubic sets of the octahedron in C3
       // and D3d, and the free-ion multiplets (no ligand field) in the cubic groups, stop the
-      // run; in D4h the free-ion levels only draw warnings and stay unlabelled.
+      // run; in D4h the free-ion levels end the run normally, and the single levels of a
+      // rhombic field (EPIX and EPIY apart) dominated by an odd MJ only draw warnings and stay
+      // unlabelled.
       {"CubicLevelsInC3", R, kSetupText, run_with(0, "", {"SYML 16"}), 1, wrong_symmetry, ""},
       {"CubicLevelsInD3d", R, kSetupText, run_with(0, "", {"SYML 20"}), 1, wrong_symmetry, ""},
       {"FreeIonLevelsInOh", R, kSetupText, text(free_ion_run({"SYML 32"})), 1,
        line("ERROR: WRONG DEGENERACY, CHECK YOUR POINT GROUP"), ""},
       {"FreeIonLevelsInT", R, kSetupText, text(free_ion_run({"SYML 28"})), 1,
        line("ERROR: WRONG DEGENERACY, CHECK YOUR POINT GROUP"), ""},
-      {"FreeIonLevelsInD4h", R, kSetupText, text(free_ion_run({"SYML 15"})), 0, "", "", wrong_symmetry},
+      {"FreeIonLevelsInD4h", R, kSetupText, text(free_ion_run({"SYML 15"})), 0, "", ""},
+      {"RhombicLevelsInD4h", R, kSetupText, run_with(7, "EPIY 20.0", {"SYML 15"}), 0, "", "",
+       wrong_symmetry},
       // The magnetic part is refused and skipped; the run itself completes.
       {"MagneticWithoutVlecLine", R, kSetupText,
        run_with(3, "MAGN 1", {"MOLS 1", "TEMP 10.0 300.0 3", "LATT 0"}), 0, not_called, ""},
