@@ -16,8 +16,8 @@
 #include <string>
 
 #include "algebra/lapack.hpp"
-#include "driver/capacities.hpp"
-#include "driver/large_array.hpp"
+#include "io/capacities.hpp"
+#include "io/large_array.hpp"
 
 namespace {
 

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "algebra/lapack.hpp"
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/large_array.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/large_array.hpp"
 #include "operators/operators.hpp"
 #include "run/run.hpp"
 #include "run/run_timing.hpp"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 
 namespace {
 

@@ -28,7 +28,7 @@ CASES=" ${CASES:-a a-load b c d a-nvec1} "
 rm -rf "$BUILD"
 cmake -S "$ROOT" -B "$BUILD" -DQUORVEL_BENCH=ON -DQUORVEL_TIMING=ON -DQUORVEL_TESTS=OFF >/dev/null
 cmake --build "$BUILD" -j"$JOBS" --target quorvel bench_bare_solver >/dev/null
-QUORVEL=$BUILD/src/driver/quorvel
+QUORVEL=$BUILD/src/main/quorvel
 BARE=$BUILD/bench/bench_bare_solver
 
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-bench-XXXXXX")

@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <unordered_map>
 
-#include "driver/run_stop.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::algebra {
 

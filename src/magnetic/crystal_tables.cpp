@@ -10,8 +10,8 @@
 #include <span>
 #include <vector>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "magnetic/vleck_steps.hpp"
 
 namespace quorvel::magnetic::detail {

@@ -6,7 +6,7 @@
 #include <array>
 #include <cmath>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "magnetic/magnetic.hpp"
 #include "magnetic/vleck_steps.hpp"
 

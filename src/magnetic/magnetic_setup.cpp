@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "magnetic/magnetic.hpp"
 #include "magnetic/vleck_steps.hpp"
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "magnetic/magnetic.hpp"
 #include "magnetic/vleck_steps.hpp"
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <string>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "magnetic/vleck_steps.hpp"
 
 namespace quorvel::magnetic::detail {

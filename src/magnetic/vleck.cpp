@@ -2,7 +2,7 @@
 // g-squared tensor of the lowest level, the molecular tables and the crystal tables.
 #include <algorithm>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "magnetic/magnetic.hpp"
 #include "magnetic/vleck_steps.hpp"
 

@@ -7,7 +7,7 @@
 #include <complex>
 #include <cstdint>
 
-#include "driver/run_stop.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::magnetic::detail {
 

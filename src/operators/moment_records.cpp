@@ -15,9 +15,9 @@
 #include <utility>
 
 #include "algebra/algebra.hpp"
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
+#include "io/run_stop.hpp"
 #include "operators/operators.hpp"
 
 namespace quorvel::operators {

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "algebra/algebra.hpp"
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
-#include "driver/large_array.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
+#include "io/large_array.hpp"
+#include "io/run_stop.hpp"
 #include "operators/operators.hpp"
 
 namespace quorvel::operators {

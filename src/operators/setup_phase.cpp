@@ -2,7 +2,7 @@
 // (structure and crystal-field head), the table file (basis and reduced-element lists), and
 // the hand-over records.
 #include "algebra/algebra.hpp"
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "operators/operators.hpp"
 #include "setup/setup.hpp"
 #include "tables/table_reader.hpp"

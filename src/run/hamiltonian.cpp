@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "algebra/lapack.hpp"
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "run/run_steps.hpp"
 #include "run/run_timing.hpp"
 

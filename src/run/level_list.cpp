@@ -4,9 +4,9 @@
 #include <cmath>
 #include <string>
 
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
+#include "io/run_stop.hpp"
 #include "run/run_steps.hpp"
 #include "run/run_timing.hpp"
 

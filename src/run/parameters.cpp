@@ -2,8 +2,8 @@
 #include <cmath>
 #include <string>
 
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
 #include "run/run_steps.hpp"
 
 namespace quorvel::run {

@@ -5,9 +5,9 @@
 #include <span>
 #include <string_view>
 
-#include "driver/channels.hpp"
-#include "driver/free_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/free_format.hpp"
+#include "io/run_stop.hpp"
 #include "run/run_steps.hpp"
 
 namespace quorvel::run {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/capacities.hpp"
-#include "driver/large_array.hpp"
+#include "io/capacities.hpp"
+#include "io/large_array.hpp"
 #include "magnetic/magnetic.hpp"
 
 namespace quorvel::run {

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
 #include "setup/angular_overlap.hpp"
 #include "setup/setup.hpp"
 

@@ -8,11 +8,11 @@
 #include <string>
 #include <string_view>
 
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
-#include "driver/free_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
+#include "io/free_format.hpp"
+#include "io/run_stop.hpp"
 #include "setup/angular_overlap.hpp"
 #include "setup/setup.hpp"
 

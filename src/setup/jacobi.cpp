@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "driver/run_stop.hpp"
+#include "io/run_stop.hpp"
 #include "setup/setup.hpp"
 
 namespace quorvel::setup {

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/capacities.hpp"
+#include "io/capacities.hpp"
 
 namespace quorvel::setup {
 

@@ -2,10 +2,10 @@
 #include <string>
 #include <string_view>
 
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
-#include "driver/free_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
+#include "io/free_format.hpp"
+#include "io/run_stop.hpp"
 #include "setup/setup.hpp"
 #include "setup/setup_input.hpp"
 

@@ -1,7 +1,7 @@
 #include "setup/setup_input.hpp"
 
-#include "driver/free_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/free_format.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::setup {
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <string>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "symmetry/labelling_frame.hpp"
 #include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"

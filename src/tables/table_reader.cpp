@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/fortran_format.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/fortran_format.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::tables {
 

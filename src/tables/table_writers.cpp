@@ -1,6 +1,6 @@
 #include "tables/table_writers.hpp"
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 
 namespace quorvel::tables {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "algebra/algebra.hpp"
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 
 namespace qa = quorvel::algebra;
 namespace io = quorvel::io;

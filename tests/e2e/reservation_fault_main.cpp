@@ -3,10 +3,10 @@
 // no arguments.
 #include <iostream>
 
-#include "driver/large_array.hpp"
-#include "driver/main_routine.hpp"
+#include "io/large_array.hpp"
+#include "main/main_routine.hpp"
 
 int main(int argc, char** argv) {
   if (argc > 1) quorvel::io::inject_reservation_fault_for(argv[1]);
-  return quorvel::driver::MAIN(std::cin, std::cout, std::cerr);
+  return quorvel::main::MAIN(std::cin, std::cout, std::cerr);
 }

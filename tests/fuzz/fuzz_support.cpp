@@ -8,8 +8,8 @@
 #include <xmmintrin.h>
 #endif
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::fuzz {
 

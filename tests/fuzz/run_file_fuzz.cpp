@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/free_format.hpp"
+#include "io/free_format.hpp"
 #include "fuzz_support.hpp"
 #include "fuzz_targets.hpp"
 #include "run/run_harness.hpp"

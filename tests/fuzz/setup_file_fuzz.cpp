@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "fuzz_support.hpp"
 #include "fuzz_targets.hpp"
 #include "setup/setup.hpp"

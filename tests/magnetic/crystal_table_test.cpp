@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "driver/run_stop.hpp"
+#include "io/run_stop.hpp"
 #include "f1_free_ion.hpp"
 #include "table_reading.hpp"
 

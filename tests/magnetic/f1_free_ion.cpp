@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "magnetic/magnetic.hpp"
 
 namespace quorvel::magnetic::testing {

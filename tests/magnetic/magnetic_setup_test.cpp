@@ -7,7 +7,7 @@
 #include <functional>
 #include <limits>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "f1_free_ion.hpp"
 #include "table_reading.hpp"
 #include "magnetic/magnetic.hpp"

@@ -4,8 +4,8 @@
 
 #include <span>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::test {
 

@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "algebra/algebra.hpp"
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/large_array.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/large_array.hpp"
+#include "io/run_stop.hpp"
 #include "hand_over_reader.hpp"
 #include "operators/operators.hpp"
 #include "tables/table_reader.hpp"

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <string>
 
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/large_array.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/large_array.hpp"
+#include "io/run_stop.hpp"
 #include "hand_over_reader.hpp"
 #include "operators/operators.hpp"
 #include "setup/setup.hpp"

@@ -15,10 +15,10 @@
 #include <filesystem>
 
 #include "algebra/lapack.hpp"
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/large_array.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/large_array.hpp"
+#include "io/run_stop.hpp"
 #include "operators/operators.hpp"
 #include "run/run.hpp"
 #include "run/run_harness.hpp"

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 #include "run/run_harness.hpp"
 
 namespace quorvel::run::testing {

@@ -4,7 +4,7 @@
 // one-electron setup file with the case's ligands.
 #include <gtest/gtest.h>
 
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 #include "run/binary_runner.hpp"
 #include "run/run_harness.hpp"
 #include "symmetry/symmetry.hpp"

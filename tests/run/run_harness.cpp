@@ -3,10 +3,10 @@
 #include <sstream>
 #include <span>
 
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/large_array.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/large_array.hpp"
+#include "io/run_stop.hpp"
 #include "run/run.hpp"
 #include "setup/setup.hpp"
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <map>
 
-#include "driver/large_array.hpp"
+#include "io/large_array.hpp"
 #include <string>
 #include <vector>
 

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <random>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "setup/setup.hpp"
 
 namespace quorvel::setup {

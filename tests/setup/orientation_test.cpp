@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "setup/setup.hpp"
 
 namespace quorvel::setup {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "algebra/lapack.hpp"
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "labelling_fixture.hpp"
 #include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <map>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "symmetry/point_groups.hpp"
 #include "symmetry/symmetry.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "symmetry/symmetry.hpp"
 
 namespace quorvel::symmetry {

@@ -15,7 +15,7 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 #include "tables/table_writers.hpp"
 
 namespace quorvel::tables {

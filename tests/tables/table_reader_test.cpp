@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 #include "tables/table_reader.hpp"
 #include "tables/table_writers.hpp"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 #include "program_run.hpp"
 #include "valid_inputs.hpp"
 

@@ -4,10 +4,10 @@
 #include <cstdlib>
 #include <iostream>
 
-#include "driver/channels.hpp"
-#include "driver/main_routine.hpp"
+#include "io/channels.hpp"
+#include "main/main_routine.hpp"
 
 int main(int argc, char** argv) {
   if (argc > 2) quorvel::io::inject_write_fault(std::atoi(argv[1]), std::atoll(argv[2]));
-  return quorvel::driver::MAIN(std::cin, std::cout, std::cerr);
+  return quorvel::main::MAIN(std::cin, std::cout, std::cerr);
 }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/channels.hpp"
-#include "driver/run_stop.hpp"
+#include "io/channels.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::io {
 namespace {

@@ -5,7 +5,7 @@
 #include <istream>
 #include <ostream>
 
-namespace quorvel::driver {
+namespace quorvel::main {
 
 // Channel words shared with the phases: setup file, output file, hand-over file.
 extern std::int64_t IN;
@@ -18,4 +18,4 @@ extern std::int64_t ISCR;
 // file names.
 int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& console_err);
 
-}  // namespace quorvel::driver
+}  // namespace quorvel::main

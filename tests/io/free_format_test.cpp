@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/free_format.hpp"
+#include "io/free_format.hpp"
 
 namespace quorvel::io {
 namespace {

@@ -1,4 +1,4 @@
-#include "driver/free_format.hpp"
+#include "io/free_format.hpp"
 
 #include <cctype>
 #include <cerrno>

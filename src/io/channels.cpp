@@ -1,4 +1,4 @@
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/run_stop.hpp"
+#include "io/run_stop.hpp"
 
 namespace quorvel::io {
 

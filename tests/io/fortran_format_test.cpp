@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 
 namespace quorvel::io {
 namespace {

@@ -1,6 +1,6 @@
-#include "driver/run_stop.hpp"
+#include "io/run_stop.hpp"
 
-#include "driver/channels.hpp"
+#include "io/channels.hpp"
 
 namespace quorvel::io {
 

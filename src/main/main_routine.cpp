@@ -1,4 +1,4 @@
-#include "driver/main_routine.hpp"
+#include "main/main_routine.hpp"
 
 #include <sys/stat.h>
 
@@ -17,17 +17,17 @@
 #include <exception>
 
 #include "algebra/lapack.hpp"
-#include "driver/capacities.hpp"
-#include "driver/channels.hpp"
-#include "driver/free_format.hpp"
-#include "driver/large_array.hpp"
-#include "driver/run_stop.hpp"
+#include "io/capacities.hpp"
+#include "io/channels.hpp"
+#include "io/free_format.hpp"
+#include "io/large_array.hpp"
+#include "io/run_stop.hpp"
 #include "operators/operators.hpp"
 #include "run/run.hpp"
 #include "run/run_timing.hpp"
 #include "tables/table_writers.hpp"
 
-namespace quorvel::driver {
+namespace quorvel::main {
 
 std::int64_t IN = 5;
 std::int64_t IOUT = 6;
@@ -416,4 +416,4 @@ int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& cons
   return io::kExitComplete;
 }
 
-}  // namespace quorvel::driver
+}  // namespace quorvel::main

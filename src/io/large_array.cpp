@@ -1,4 +1,4 @@
-#include "driver/large_array.hpp"
+#include "io/large_array.hpp"
 
 #include <sys/mman.h>
 

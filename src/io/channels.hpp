@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 
 namespace quorvel::io {
 

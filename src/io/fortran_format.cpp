@@ -1,4 +1,4 @@
-#include "driver/fortran_format.hpp"
+#include "io/fortran_format.hpp"
 
 #include <algorithm>
 #include <charconv>
