@@ -27,6 +27,7 @@ struct Channel {
   Kind kind = Kind::Closed;
   int fd = -1;
   bool scratch = false;
+  bool in_memory = false;  // a scratch file held in an anonymous memory file
   std::string name;
   // Text input: the whole file, and the position of the next record.
   std::string data;
@@ -127,15 +128,8 @@ void flush_text(int unit, Channel& c) {
   c.buf.clear();
 }
 
-// A scratch file lives in memory (an anonymous memory file, as on a memory-backed /tmp): the
-// f7 hand-over file is 31 records of 47 MB, which a disk-backed file of this machine took
-// 2.8 s to take in and a memory file 0.4 s. It has no name and vanishes when closed. Where
-// memory files are not available it is an unnamed file in the working directory.
-int scratch_fd() {
-#ifdef MFD_CLOEXEC
-  const int mfd = ::memfd_create("quorvel-scratch", MFD_CLOEXEC);
-  if (mfd >= 0) return mfd;
-#endif
+// An unnamed file in the working directory, or -1.
+int disk_scratch_fd() {
 #ifdef O_TMPFILE
   int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
@@ -144,6 +138,97 @@ int scratch_fd() {
   int fd2 = ::mkstemp(tmpl);
   if (fd2 >= 0) ::unlink(tmpl);
   return fd2;
+}
+
+// A scratch file lives in memory (an anonymous memory file, as on a memory-backed /tmp): the
+// f7 hand-over file is 31 records of 47 MB, which a disk-backed file of this machine took
+// 2.8 s to take in and a memory file 0.4 s. It has no name and vanishes when closed. Where
+// memory files are not available it is an unnamed file in the working directory.
+int scratch_fd(bool& in_memory) {
+  in_memory = false;
+#ifdef MFD_CLOEXEC
+  const int mfd = ::memfd_create("quorvel-scratch", MFD_CLOEXEC);
+  if (mfd >= 0) {
+    in_memory = true;
+    return mfd;
+  }
+#endif
+  return disk_scratch_fd();
+}
+
+long long injected_available_memory = -1;
+
+// MemAvailable of /proc/meminfo in bytes (what the kernel can give without swapping,
+// evictable page cache included), or nothing when it cannot be read.
+std::optional<std::uint64_t> available_memory() {
+  if (injected_available_memory >= 0) return static_cast<std::uint64_t>(injected_available_memory);
+  std::FILE* f = std::fopen("/proc/meminfo", "re");
+  if (f == nullptr) return std::nullopt;
+  std::optional<std::uint64_t> bytes;
+  char line[256];
+  unsigned long long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+      bytes = static_cast<std::uint64_t>(kb) * 1024;
+      break;
+    }
+  std::fclose(f);
+  return bytes;
+}
+
+// Copies the whole of file `from` into the empty file `to`.
+void copy_file(int unit, const Channel& c, int from, int to) {
+  char buf[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t k = ::pread(from, buf, sizeof buf, at);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(unit, c, "read failed");
+    }
+    if (k == 0) return;
+    for (ssize_t done = 0; done < k;) {
+      const ssize_t w = ::write(to, buf + done, static_cast<std::size_t>(k - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        fail_errno(unit, c, "write failed");
+      }
+      done += w;
+    }
+    at += k;
+  }
+}
+
+// Moves an in-memory scratch file to an unnamed file in the working directory, its records
+// and position kept. Where no such file can be made it stays in memory.
+void move_to_disk(int unit, Channel& c) {
+  if (c.kind == Kind::Binary && std::fflush(c.stream) != 0) fail_errno(unit, c, "write failed");
+  const int fd = disk_scratch_fd();
+  if (fd < 0) return;
+  try {
+    copy_file(unit, c, c.fd, fd);
+  } catch (const FileLayerError&) {
+    ::close(fd);
+    throw;
+  }
+  const off_t at = c.kind == Kind::Binary ? static_cast<off_t>(std::ftell(c.stream)) : ::lseek(c.fd, 0, SEEK_CUR);
+  if (at < 0 || ::lseek(fd, at, SEEK_SET) != at) {
+    ::close(fd);
+    fail_errno(unit, c, "write failed");
+  }
+  if (c.kind == Kind::Binary) {
+    std::FILE* stream = ::fdopen(fd, "w+b");
+    if (stream == nullptr) {
+      ::close(fd);
+      fail_errno(unit, c, "cannot create a scratch file");
+    }
+    std::setvbuf(stream, nullptr, _IOFBF, kFlushAt);
+    std::fclose(c.stream);
+    c.stream = stream;
+  } else {
+    ::close(c.fd);
+  }
+  c.fd = fd;
+  c.in_memory = false;
 }
 
 }  // namespace
@@ -201,7 +286,7 @@ void open_text_capture(int unit) {
 void open_text_scratch(int unit) {
   Channel& c = fresh_slot(unit);
   c.name = "scratch";
-  const int fd = scratch_fd();
+  const int fd = scratch_fd(c.in_memory);
   if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
   c.kind = Kind::TextOut;
   c.fd = fd;
@@ -211,7 +296,7 @@ void open_text_scratch(int unit) {
 void open_binary_scratch(int unit) {
   Channel& c = fresh_slot(unit);
   c.name = "scratch";
-  const int fd = scratch_fd();
+  const int fd = scratch_fd(c.in_memory);
   if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
   c.stream = ::fdopen(fd, "w+b");
   if (c.stream == nullptr) {
@@ -426,6 +511,21 @@ std::string BinaryRecordReader::get_text(std::size_t chars) {
   return s;
 }
 
+void expect_scratch_size(int unit, std::uint64_t bytes, std::uint64_t resident) {
+  Channel& c = slot(unit);
+  if (!c.scratch || !c.in_memory) return;
+  const std::optional<std::uint64_t> available = available_memory();
+  if (!available || *available > 2 * bytes + resident) return;
+  move_to_disk(unit, c);
+}
+
+bool scratch_in_memory(int unit) {
+  const Channel& c = slot(unit);
+  return c.scratch && c.in_memory;
+}
+
 void inject_write_fault(int unit, long long bytes) { slot(unit).fault_after = bytes; }
+
+void inject_available_memory(long long bytes) { injected_available_memory = bytes; }
 
 }  // namespace quorvel::io
