@@ -399,6 +399,8 @@ struct PhaseReservation {
   const char* array;
 };
 
+void PrintTo(const PhaseReservation& c, std::ostream* os) { *os << c.routine << " " << c.array; }
+
 class FailedPhaseReservation : public Program, public ::testing::WithParamInterface<PhaseReservation> {};
 
 TEST_P(FailedPhaseReservation, EndsTheRunWithAnErrorLine) {

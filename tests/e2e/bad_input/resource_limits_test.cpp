@@ -119,6 +119,22 @@ TEST(AddressSpaceLimit, F7RunEndsAtEveryLimit) {
                    1200);
 }
 
+// On a machine whose available memory does not hold the hand-over file twice beside the
+// run's resident storage, the file lives on disk in the working directory, unnamed: the run
+// is the same, and nothing is left behind.
+TEST(MemoryFiles, RunIsTheSameWithTheHandOverFileOnDisk) {
+  const std::string setup = low_symmetry_setup(2);
+  const ProgramRun in_memory = run_program(QUORVEL_BINARY, setup, kLowSymmetryRun);
+  ASSERT_EQ(in_memory.status, 0) << in_memory.console_err;
+  for (const char* available : {"1000000", "0"}) {
+    const ProgramRun r = run_program(QUORVEL_AVAILABLE_MEMORY_BINARY, setup, kLowSymmetryRun, {available});
+    EXPECT_EQ(r.status, 0) << r.console_err;
+    EXPECT_EQ(r.console_err, "");
+    EXPECT_EQ(r.output, in_memory.output);
+    EXPECT_TRUE(only_expected_files(r.files)) << "a file left behind";
+  }
+}
+
 // A write beyond the file-size limit fails as on a full disk: the report names the channel,
 // the status is 2, and no scratch file remains.
 struct FileSizeLimit {
