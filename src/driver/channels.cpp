@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -28,6 +29,8 @@ struct Channel {
   int fd = -1;
   bool scratch = false;
   bool in_memory = false;  // a scratch file held in an anonymous memory file
+  std::uint64_t memory_bytes = 0;         // bytes written to it so far
+  std::uint64_t next_memory_check = 0;    // the size at which memory is looked at again
   std::string name;
   // Text input: the whole file, and the position of the next record.
   std::string data;
@@ -117,17 +120,6 @@ void write_all(int unit, Channel& c, const char* p, std::size_t n) {
   }
 }
 
-// Writes the buffered records; the buffer keeps its capacity for the next records.
-void flush_text(int unit, Channel& c) {
-  if (c.kind != Kind::TextOut || c.buf.empty()) return;
-  if (c.cut_before_write) {
-    if (::ftruncate(c.fd, 0) != 0) fail_errno(unit, c, "write failed");
-    c.cut_before_write = false;
-  }
-  write_all(unit, c, c.buf.data(), c.buf.size());
-  c.buf.clear();
-}
-
 // An unnamed file in the working directory, or -1.
 int disk_scratch_fd() {
 #ifdef O_TMPFILE
@@ -174,6 +166,14 @@ std::optional<std::uint64_t> available_memory() {
     }
   std::fclose(f);
   return bytes;
+}
+
+// Can the machine's memory hold a memory file of `bytes` beside `resident` bytes of the run:
+// is the available memory more than twice the file plus the resident storage? Memory that
+// cannot be read counts as enough.
+bool memory_holds(std::uint64_t bytes, std::uint64_t resident) {
+  const std::optional<std::uint64_t> available = available_memory();
+  return !available || *available > 2 * bytes + resident;
 }
 
 // Copies the whole of file `from` into the empty file `to`.
@@ -229,6 +229,32 @@ void move_to_disk(int unit, Channel& c) {
   }
   c.fd = fd;
   c.in_memory = false;
+}
+
+// A memory file that grows beyond what was expected of it (the text scratch files of the
+// magnetic part grow with the number of temperatures) is looked at again each time it
+// doubles, from 64 MB on, and moves to disk when memory no longer holds it twice.
+constexpr std::uint64_t kFirstMemoryCheck = std::uint64_t{64} << 20;
+
+void note_growth(int unit, Channel& c, std::size_t bytes) {
+  if (!c.in_memory) return;
+  c.memory_bytes += bytes;
+  if (c.memory_bytes < std::max(c.next_memory_check, kFirstMemoryCheck)) return;
+  c.next_memory_check = 2 * c.memory_bytes;
+  if (!memory_holds(c.memory_bytes, 0)) move_to_disk(unit, c);
+}
+
+// Writes the buffered records; the buffer keeps its capacity for the next records.
+void flush_text(int unit, Channel& c) {
+  if (c.kind != Kind::TextOut || c.buf.empty()) return;
+  if (c.cut_before_write) {
+    if (::ftruncate(c.fd, 0) != 0) fail_errno(unit, c, "write failed");
+    c.cut_before_write = false;
+  }
+  write_all(unit, c, c.buf.data(), c.buf.size());
+  const std::size_t written = c.buf.size();
+  c.buf.clear();
+  note_growth(unit, c, written);
 }
 
 }  // namespace
@@ -455,6 +481,7 @@ void write_binary_record(int unit, std::initializer_list<BinaryItem> items) {
   for (const BinaryItem& it : items)
     if (it.bytes > 0 && std::fwrite(it.data, 1, it.bytes, c.stream) != it.bytes)
       fail_errno(unit, c, "write failed");
+  note_growth(unit, c, bytes + sizeof bytes);
 }
 
 BinaryRecordReader::BinaryRecordReader(int unit) : unit_(unit), left_(0) {
@@ -513,9 +540,7 @@ std::string BinaryRecordReader::get_text(std::size_t chars) {
 
 void expect_scratch_size(int unit, std::uint64_t bytes, std::uint64_t resident) {
   Channel& c = slot(unit);
-  if (!c.scratch || !c.in_memory) return;
-  const std::optional<std::uint64_t> available = available_memory();
-  if (!available || *available > 2 * bytes + resident) return;
+  if (!c.scratch || !c.in_memory || memory_holds(bytes, resident)) return;
   move_to_disk(unit, c);
 }
 

@@ -46,7 +46,9 @@ void open_binary_scratch(int unit);
 // swap), where a file on disk lives in evictable page cache: the scratch file stays in memory
 // only where the machine's available memory (MemAvailable) exceeds twice `bytes` plus
 // `resident`; otherwise it moves, records and position kept, to an unnamed file in the
-// working directory. Memory that cannot be read leaves it where it is.
+// working directory. Memory that cannot be read leaves it where it is. A memory file is also
+// looked at again each time it doubles from 64 MB on, and moves when the available memory is
+// no longer twice its size.
 void expect_scratch_size(int unit, std::uint64_t bytes, std::uint64_t resident);
 // Is the scratch file of `unit` a memory file?
 bool scratch_in_memory(int unit);

@@ -279,6 +279,24 @@ TEST_F(Channels, ScratchFileMovesToDiskWhereMemoryIsShort) {
   inject_available_memory(-1);
 }
 
+// A memory file that grows without an expectation (a text scratch file of the magnetic
+// part) moves to disk once it reaches 64 MB on a machine without twice that available.
+TEST_F(Channels, GrowingScratchFileMovesToDiskWhereMemoryIsShort) {
+  constexpr long long MB = 1 << 20;
+  for (const long long available : {1000 * MB, 100 * MB}) {
+    SCOPED_TRACE(std::to_string(available / MB) + " MB available");
+    inject_available_memory(available);
+    open_text_scratch(7);
+    const std::string line(999, 'x');
+    for (int k = 0; k < 70 * 1024 && scratch_in_memory(7); ++k) write_record(7, line);
+    EXPECT_EQ(scratch_in_memory(7), available > 200 * MB);
+    write_record(7, line);
+    close_all_channels();
+    EXPECT_TRUE(directory_entries().empty());
+  }
+  inject_available_memory(-1);
+}
+
 TEST_F(Channels, FullDiskIsAFileLayerError) {
   open_text_output(kOutput, "out");
   inject_write_fault(kOutput, 10);
