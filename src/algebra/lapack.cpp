@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -290,7 +291,7 @@ void ZHEEVD(char JOBZ, char UPLO, std::int64_t N, std::complex<double>* A, std::
   const SolverLibrary& lib = library();
   const int team = set_solver_threads(lib);
   lib.zheevd(&JOBZ, &UPLO, &n, A, &lda, W, WORK, &lwork, RWORK, &lrwork, iwork.data(), &liwork,
-          &info, 1, 1);
+             &info, 1, 1);
   note_team(team);
   widen_back(iwork, IWORK, LIWORK);
   if (info != 0) throw SolverFailure(info);
