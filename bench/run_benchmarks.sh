@@ -12,11 +12,14 @@
 #   c       f6, complex field as in a
 #   d       f2, complex field as in a
 #   a-nvec1 a with NVEC 1 (full eigenvector listing), after checking free disk
-# For each it prints the wall time, the peak resident memory, the phase times and the ratio
-# of the whole run to one DSYEVD/ZHEEVD call of the same size, storage and thread setting
-# (bench_bare_solver), run right after it. For a it also gives the peak size of the unnamed
-# scratch files (hand-over file and the rest) and the disk blocks they took, and checks
-# that no file besides OUTPUT and the table files is left.
+# For each it prints the wall time, the peak resident memory, the peak size of the memory
+# files (the scratch files held in memory, which take RAM beside the resident memory), their
+# sum as the run's memory, the phase times and the ratio of the whole run to one
+# DSYEVD/ZHEEVD call of the same size, storage and thread setting (bench_bare_solver), run
+# right after it. The scratch files are sampled in a second, untimed run of each case but
+# a-load and a-nvec1 (whose scratch files are those of a): memory files and unnamed files on
+# disk with the disk blocks they took. It checks that no file besides OUTPUT and the table
+# files is left.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
@@ -121,23 +124,29 @@ stop_load() {
   LOADPID=
 }
 
-# Largest total size and disk blocks of the deleted (unnamed) files that process $1 holds
-# open, sampled every 0.2 s until it ends; written to $2 as "bytes blocks-in-bytes".
+# Largest total sizes of the deleted (unnamed) files that process $1 holds open, sampled
+# every 0.2 s until it ends: memory files, files on disk, and the disk blocks of these;
+# written to $2 as "memory-bytes disk-bytes disk-blocks-in-bytes".
 watch_scratch() {
-  local pid=$1 out=$2 max_size=0 max_disk=0 size disk fd link s b
+  local pid=$1 out=$2 max_mem=0 max_size=0 max_disk=0 mem size disk fd link s b
   while kill -0 "$pid" 2>/dev/null; do
-    size=0 disk=0
+    mem=0 size=0 disk=0
     for fd in /proc/"$pid"/fd/*; do
       link=$(readlink "$fd" 2>/dev/null) || continue
       [[ $link == *"(deleted)" ]] || continue
       read -r s b < <(stat -L -c '%s %b' "$fd" 2>/dev/null) || continue
-      size=$((size + s)) disk=$((disk + b * 512))
+      if [[ $link == /memfd:* ]]; then
+        mem=$((mem + s))
+      else
+        size=$((size + s)) disk=$((disk + b * 512))
+      fi
     done
+    ((mem > max_mem)) && max_mem=$mem
     ((size > max_size)) && max_size=$size
     ((disk > max_disk)) && max_disk=$disk
     sleep 0.2
   done
-  echo "$max_size $max_disk" >"$out"
+  echo "$max_mem $max_size $max_disk" >"$out"
 }
 
 ROWS=()
@@ -173,20 +182,26 @@ run_case() {
   rss=$(awk -F': ' '/Maximum resident set size/ {printf "%.0f", $2 / 1024}' "$dir/stderr")
   local bare_s threads
   read -r _ bare_s threads <<<"$bare"
-  ROWS+=("$(printf '%-8s %5d  %-7s %7d  %8.2f  %8d  %8.3f  %6.2f' "$name" "$n" "$solver" "$threads" "$wall" "$rss" "$bare_s" "$(echo "$wall / $bare_s" | bc -l)")")
-  PHASES+=("$(printf '%-8s' "$name") $(awk '/^TIMING/ {printf " %s %s", $2, $3}' "$dir/stderr")")
   # The scratch files are sampled in a second, untimed run: the sampling (a few small
   # processes every 0.2 s) would take cores from the solver's team.
+  local mem=-1
   if ((watch)); then
     rm -f "$dir"/OUTPUT "$dir"/f_*.out
     (cd "$dir" && exec "$QUORVEL" </dev/null >/dev/null 2>/dev/null) &
     local qpid=$!
     watch_scratch "$qpid" "$dir/scratch"
     wait "$qpid" || true
-    local ss sd
-    read -r ss sd <"$dir/scratch"
-    NOTES+=("$name: scratch files at most $((ss / 1048576)) MB, storage taken $((sd / 1048576)) MB (memory files)")
+    local sm ss sd
+    read -r sm ss sd <"$dir/scratch"
+    mem=$((sm / 1048576))
+    NOTES+=("$name: memory files at most $mem MB; unnamed files on disk at most $((ss / 1048576)) MB, disk blocks $((sd / 1048576)) MB")
   fi
+  if ((mem >= 0)); then
+    ROWS+=("$(printf '%-8s %5d  %-7s %7d  %8.2f  %8d  %10d %10d  %8.3f  %6.2f' "$name" "$n" "$solver" "$threads" "$wall" "$rss" "$mem" "$((rss + mem))" "$bare_s" "$(echo "$wall / $bare_s" | bc -l)")")
+  else
+    ROWS+=("$(printf '%-8s %5d  %-7s %7d  %8.2f  %8d  %10s %10s  %8.3f  %6.2f' "$name" "$n" "$solver" "$threads" "$wall" "$rss" "-" "-" "$bare_s" "$(echo "$wall / $bare_s" | bc -l)")")
+  fi
+  PHASES+=("$(printf '%-8s' "$name") $(awk '/^TIMING/ {printf " %s %s", $2, $3}' "$dir/stderr")")
   local left
   left=$(cd "$dir" && ls -A | grep -v -x -e setup -e run -e OUTPUT -e stderr -e scratch -e 'f_[0-9]*\.out' || true)
   [[ -n $left ]] && NOTES+=("$name: files left after the run: $left")
@@ -199,9 +214,9 @@ run_case() {
 
 run_case a 7 low 0 1 0 1
 run_case a-load 7 low 0 1 1
-run_case b 7 oct 0 0 0
-run_case c 6 low 0 0 0
-run_case d 2 low 0 0 0
+run_case b 7 oct 0 0 0 1
+run_case c 6 low 0 0 0 1
+run_case d 2 low 0 0 0 1
 free_kb=$(df -Pk "$WORK" | awk 'NR == 2 {print $4}')
 if [[ $CASES != *" a-nvec1 "* ]] || ((free_kb > 3 * 1024 * 1024)); then
   run_case a-nvec1 7 low 1 1 0
@@ -211,7 +226,7 @@ fi
 
 echo "QUORVEL benchmarks on $(nproc) cores ($(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'))"
 echo
-echo "case         N  field   threads  wall (s)  RSS (MB)  bare (s)  wall/bare"
+echo "case         N  field   threads  wall (s)  RSS (MB)  mfiles(MB) memory(MB)  bare (s)  wall/bare"
 printf '%s\n' "${ROWS[@]}"
 echo
 echo "phase times (s):"

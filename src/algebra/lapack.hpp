@@ -55,7 +55,15 @@ void ZDROT(std::int64_t N, std::complex<double>* CX, std::int64_t INCX, std::com
 // Threads of the eigen-solvers. Before each solver call the wrapper sets the library's
 // thread count to the cores this process may run on (its CPU affinity mask) less the other
 // tasks that are runnable on the machine at that moment, at least 1: an OpenMP team that
-// shares its cores with other work spends its time waiting for descheduled members.
+// shares its cores with other work spends its time waiting for descheduled members. It is
+// no more than a count the user set (OPENBLAS_NUM_THREADS, GOTO_NUM_THREADS or
+// OMP_NUM_THREADS) and, under an address-space limit, than the room left holds for the
+// library's buffers and the threads' stacks.
+//
+// The library (OpenBLAS) is loaded at the first call of any routine here. A call for which
+// the address space holds not even the library or a team of one throws std::bad_alloc; a
+// library that cannot be loaded is an io::FileLayerError.
+//
 // The count chosen for the last solver call (0 before the first).
 int solver_threads();
 

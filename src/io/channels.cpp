@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -27,6 +28,9 @@ struct Channel {
   Kind kind = Kind::Closed;
   int fd = -1;
   bool scratch = false;
+  bool in_memory = false;  // a scratch file held in an anonymous memory file
+  std::uint64_t memory_bytes = 0;         // bytes written to it so far
+  std::uint64_t next_memory_check = 0;    // the size at which memory is looked at again
   std::string name;
   // Text output that replaces `name`: the new file the records go to, renamed over `name`
   // when the channel is closed.
@@ -119,26 +123,8 @@ void write_all(int unit, Channel& c, const char* p, std::size_t n) {
   }
 }
 
-// Writes the buffered records; the buffer keeps its capacity for the next records.
-void flush_text(int unit, Channel& c) {
-  if (c.kind != Kind::TextOut || c.buf.empty()) return;
-  if (c.cut_before_write) {
-    if (::ftruncate(c.fd, 0) != 0) fail_errno(unit, c, "write failed");
-    c.cut_before_write = false;
-  }
-  write_all(unit, c, c.buf.data(), c.buf.size());
-  c.buf.clear();
-}
-
-// A scratch file lives in memory (an anonymous memory file, as on a memory-backed /tmp): the
-// f7 hand-over file is 31 records of 47 MB, which a disk-backed file of this machine took
-// 2.8 s to take in and a memory file 0.4 s. It has no name and vanishes when closed. Where
-// memory files are not available it is an unnamed file in the working directory.
-int scratch_fd() {
-#ifdef MFD_CLOEXEC
-  const int mfd = ::memfd_create("quorvel-scratch", MFD_CLOEXEC);
-  if (mfd >= 0) return mfd;
-#endif
+// An unnamed file in the working directory, or -1.
+int disk_scratch_fd() {
 #ifdef O_TMPFILE
   int fd = ::open(".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd >= 0) return fd;
@@ -147,6 +133,131 @@ int scratch_fd() {
   int fd2 = ::mkstemp(tmpl);
   if (fd2 >= 0) ::unlink(tmpl);
   return fd2;
+}
+
+// A scratch file lives in memory (an anonymous memory file, as on a memory-backed /tmp): the
+// f7 hand-over file is 31 records of 47 MB, which a disk-backed file of this machine took
+// 2.8 s to take in and a memory file 0.4 s. It has no name and vanishes when closed. Where
+// memory files are not available it is an unnamed file in the working directory.
+int scratch_fd(bool& in_memory) {
+  in_memory = false;
+#ifdef MFD_CLOEXEC
+  const int mfd = ::memfd_create("quorvel-scratch", MFD_CLOEXEC);
+  if (mfd >= 0) {
+    in_memory = true;
+    return mfd;
+  }
+#endif
+  return disk_scratch_fd();
+}
+
+long long injected_available_memory = -1;
+
+// MemAvailable of /proc/meminfo in bytes (what the kernel can give without swapping,
+// evictable page cache included), or nothing when it cannot be read.
+std::optional<std::uint64_t> available_memory() {
+  if (injected_available_memory >= 0) return static_cast<std::uint64_t>(injected_available_memory);
+  std::FILE* f = std::fopen("/proc/meminfo", "re");
+  if (f == nullptr) return std::nullopt;
+  std::optional<std::uint64_t> bytes;
+  char line[256];
+  unsigned long long kb = 0;
+  while (std::fgets(line, sizeof line, f) != nullptr)
+    if (std::sscanf(line, "MemAvailable: %llu kB", &kb) == 1) {
+      bytes = static_cast<std::uint64_t>(kb) * 1024;
+      break;
+    }
+  std::fclose(f);
+  return bytes;
+}
+
+// Can the machine's memory hold a memory file of `bytes` beside `resident` bytes of the run:
+// is the available memory more than twice the file plus the resident storage? Memory that
+// cannot be read counts as enough.
+bool memory_holds(std::uint64_t bytes, std::uint64_t resident) {
+  const std::optional<std::uint64_t> available = available_memory();
+  return !available || *available > 2 * bytes + resident;
+}
+
+// Copies the whole of file `from` into the empty file `to`.
+void copy_file(int unit, const Channel& c, int from, int to) {
+  char buf[1 << 16];
+  for (off_t at = 0;;) {
+    const ssize_t k = ::pread(from, buf, sizeof buf, at);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(unit, c, "read failed");
+    }
+    if (k == 0) return;
+    for (ssize_t done = 0; done < k;) {
+      const ssize_t w = ::write(to, buf + done, static_cast<std::size_t>(k - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        fail_errno(unit, c, "write failed");
+      }
+      done += w;
+    }
+    at += k;
+  }
+}
+
+// Moves an in-memory scratch file to an unnamed file in the working directory, its records
+// and position kept. Where no such file can be made it stays in memory.
+void move_to_disk(int unit, Channel& c) {
+  if (c.kind == Kind::Binary && std::fflush(c.stream) != 0) fail_errno(unit, c, "write failed");
+  const int fd = disk_scratch_fd();
+  if (fd < 0) return;
+  try {
+    copy_file(unit, c, c.fd, fd);
+  } catch (const FileLayerError&) {
+    ::close(fd);
+    throw;
+  }
+  const off_t at = c.kind == Kind::Binary ? static_cast<off_t>(std::ftell(c.stream)) : ::lseek(c.fd, 0, SEEK_CUR);
+  if (at < 0 || ::lseek(fd, at, SEEK_SET) != at) {
+    ::close(fd);
+    fail_errno(unit, c, "write failed");
+  }
+  if (c.kind == Kind::Binary) {
+    std::FILE* stream = ::fdopen(fd, "w+b");
+    if (stream == nullptr) {
+      ::close(fd);
+      fail_errno(unit, c, "cannot create a scratch file");
+    }
+    std::setvbuf(stream, nullptr, _IOFBF, kFlushAt);
+    std::fclose(c.stream);
+    c.stream = stream;
+  } else {
+    ::close(c.fd);
+  }
+  c.fd = fd;
+  c.in_memory = false;
+}
+
+// A memory file that grows beyond what was expected of it (the text scratch files of the
+// magnetic part grow with the number of temperatures) is looked at again each time it
+// doubles, from 64 MB on, and moves to disk when memory no longer holds it twice.
+constexpr std::uint64_t kFirstMemoryCheck = std::uint64_t{64} << 20;
+
+void note_growth(int unit, Channel& c, std::size_t bytes) {
+  if (!c.in_memory) return;
+  c.memory_bytes += bytes;
+  if (c.memory_bytes < std::max(c.next_memory_check, kFirstMemoryCheck)) return;
+  c.next_memory_check = 2 * c.memory_bytes;
+  if (!memory_holds(c.memory_bytes, 0)) move_to_disk(unit, c);
+}
+
+// Writes the buffered records; the buffer keeps its capacity for the next records.
+void flush_text(int unit, Channel& c) {
+  if (c.kind != Kind::TextOut || c.buf.empty()) return;
+  if (c.cut_before_write) {
+    if (::ftruncate(c.fd, 0) != 0) fail_errno(unit, c, "write failed");
+    c.cut_before_write = false;
+  }
+  write_all(unit, c, c.buf.data(), c.buf.size());
+  const std::size_t written = c.buf.size();
+  c.buf.clear();
+  note_growth(unit, c, written);
 }
 
 [[noreturn]] void refuse_kind(int unit, const Channel& c, const char* access, mode_t mode) {
@@ -283,7 +394,7 @@ void open_text_capture(int unit) {
 void open_text_scratch(int unit) {
   Channel& c = fresh_slot(unit);
   c.name = "scratch";
-  const int fd = scratch_fd();
+  const int fd = scratch_fd(c.in_memory);
   if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
   c.kind = Kind::TextOut;
   c.fd = fd;
@@ -293,7 +404,7 @@ void open_text_scratch(int unit) {
 void open_binary_scratch(int unit) {
   Channel& c = fresh_slot(unit);
   c.name = "scratch";
-  const int fd = scratch_fd();
+  const int fd = scratch_fd(c.in_memory);
   if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
   c.stream = ::fdopen(fd, "w+b");
   if (c.stream == nullptr) {
@@ -448,6 +559,7 @@ void write_binary_record(int unit, std::initializer_list<BinaryItem> items) {
   for (const BinaryItem& it : items)
     if (it.bytes > 0 && std::fwrite(it.data, 1, it.bytes, c.stream) != it.bytes)
       fail_errno(unit, c, "write failed");
+  note_growth(unit, c, bytes + sizeof bytes);
 }
 
 BinaryRecordReader::BinaryRecordReader(int unit) : unit_(unit), left_(0) {
@@ -504,6 +616,19 @@ std::string BinaryRecordReader::get_text(std::size_t chars) {
   return s;
 }
 
+void expect_scratch_size(int unit, std::uint64_t bytes, std::uint64_t resident) {
+  Channel& c = slot(unit);
+  if (!c.scratch || !c.in_memory || memory_holds(bytes, resident)) return;
+  move_to_disk(unit, c);
+}
+
+bool scratch_in_memory(int unit) {
+  const Channel& c = slot(unit);
+  return c.scratch && c.in_memory;
+}
+
 void inject_write_fault(int unit, long long bytes) { slot(unit).fault_after = bytes; }
+
+void inject_available_memory(long long bytes) { injected_available_memory = bytes; }
 
 }  // namespace quorvel::io

@@ -51,6 +51,18 @@ void open_text_capture(int unit);
 void open_text_scratch(int unit);
 void open_binary_scratch(int unit);
 
+// The scratch file of `unit` is to hold about `bytes` while the run keeps about `resident`
+// bytes resident besides. A memory file takes RAM that nothing can evict (there may be no
+// swap), where a file on disk lives in evictable page cache: the scratch file stays in memory
+// only where the machine's available memory (MemAvailable) exceeds twice `bytes` plus
+// `resident`; otherwise it moves, records and position kept, to an unnamed file in the
+// working directory. Memory that cannot be read leaves it where it is. A memory file is also
+// looked at again each time it doubles from 64 MB on, and moves when the available memory is
+// no longer twice its size.
+void expect_scratch_size(int unit, std::uint64_t bytes, std::uint64_t resident);
+// Is the scratch file of `unit` a memory file?
+bool scratch_in_memory(int unit);
+
 // Closes a channel: a named file is kept, a scratch file vanishes.
 void close_channel(int unit);
 // Flushes and closes every open channel (end of the process, or an error stop); a replacing
@@ -141,5 +153,9 @@ class BinaryRecordReader {
 // channel is opened (so that a test can arm it before the main routine opens its files);
 // closing a channel removes its fault.
 void inject_write_fault(int unit, long long bytes);
+
+// Makes the machine's available memory read as `bytes` (a negative value reads it again from
+// the system).
+void inject_available_memory(long long bytes);
 
 }  // namespace quorvel::io

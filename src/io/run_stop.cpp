@@ -18,4 +18,11 @@ void word_stop(std::string_view word) { throw RunStop(std::string(word)); }
 
 void stop_run() { throw RunStop(); }
 
+void allocation_error_stop(std::string_view routine, std::string_view name, std::int64_t status) {
+  std::string text = "ERROR: ALLOCATION ERROR IN ";
+  text.append(routine).append(" FOR ").append(name);
+  write_list(kOutput, {text, status});
+  throw RunStop();
+}
+
 }  // namespace quorvel::io

@@ -4,6 +4,7 @@
 // vanish) and chooses the exit status.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -45,5 +46,15 @@ class FileLayerError : public std::runtime_error {
 
 // Stops after the caller has written its own error lines.
 [[noreturn]] void stop_run();
+
+// Status numbers of the reservation lines: the memory is exhausted; the list is reserved
+// already.
+inline constexpr std::int64_t kNoMemoryStatus = 41;
+inline constexpr std::int64_t kAlreadyReservedStatus = 151;
+
+// A reservation that failed: writes "ERROR: ALLOCATION ERROR IN <routine> FOR <name>" with
+// the status number behind it, one free-format line on the output channel, and stops.
+[[noreturn]] void allocation_error_stop(std::string_view routine, std::string_view name,
+                                        std::int64_t status = kNoMemoryStatus);
 
 }  // namespace quorvel::io

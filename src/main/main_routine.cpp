@@ -4,6 +4,7 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <complex>
 #include <cstdio>
 #include <filesystem>
@@ -56,6 +57,11 @@ void set_floating_point_mode() {
   asm volatile("msr fpcr, %0" : : "r"(fpcr));
 #endif
 }
+
+// A write beyond the file-size limit (RLIMIT_FSIZE, "ulimit -f") fails with EFBIG instead of
+// ending the process by SIGXFSZ without a word: the file layer reports it, naming the
+// channel, as it reports a full disk.
+void refuse_writes_beyond_file_size_limit() { std::signal(SIGXFSZ, SIG_IGN); }
 
 std::string trim_trailing(const std::string& s) {
   const std::size_t n = s.find_last_not_of(' ');
@@ -222,17 +228,11 @@ struct WorkStorage {
   io::LargeArray<std::complex<double>> VC;
 };
 
-// Status number of a reservation that fails for want of memory, as the run phase reports it.
-constexpr std::int64_t kNoMemoryStatus = 41;
-
 // A failed reservation ends the run with an error line in the form of the run phase's own
 // reservation errors: the text, then the status number on the same line.
 template <class T>
 void reserve_or_stop(io::LargeArray<T>& a, std::size_t n, const char* name) {
-  if (a.reserve(n, name)) return;
-  io::write_list(static_cast<int>(IOUT),
-                 {std::string("ERROR: ALLOCATION ERROR IN MAIN FOR ") + name, kNoMemoryStatus});
-  io::stop_run();
+  if (!a.reserve(n, name)) io::allocation_error_stop("MAIN", name);
 }
 
 bool reserve_static(StaticArrays& s) {
@@ -376,6 +376,7 @@ int close_after_stop(std::ostream& err, int status) {
 
 int MAIN(std::istream& console_in, std::ostream& console_out, std::ostream& console_err) {
   set_floating_point_mode();  // step 1
+  refuse_writes_beyond_file_size_limit();
   // The static arrays exist for the whole run; without them nothing is started.
   StaticArrays s;
   if (!reserve_static(s)) {

@@ -34,8 +34,9 @@ constexpr std::int64_t kNPAR = 30; // ligand parameters in CFCOEF
 io::LargeArray<double> up_sums[3];  // UP2, UP4, UP6; reserved at first use
 
 double* up_array(int r) {
-  if (up_sums[r].data() == nullptr && !up_sums[r].reserve(static_cast<std::size_t>(NPMAX)))
-    io::error_stop("ERROR: ALLOCATION ERROR IN RDSET FOR UP" + std::to_string(2 * r + 2));
+  const std::string name = "UP" + std::to_string(2 * r + 2);
+  if (up_sums[r].data() == nullptr && !up_sums[r].reserve(static_cast<std::size_t>(NPMAX), name))
+    io::allocation_error_stop("RDSET", name);
   return up_sums[r].data();
 }
 
@@ -290,6 +291,24 @@ void build_crystal_field(const SetupHead& head, const BasisView& basis, const st
   }
 }
 
+// The hand-over file stays a memory file only where the machine's memory holds it beside
+// the run's own resident storage (io::expect_scratch_size). Its size: the free-ion records
+// and the crystal-field records (two for q > 0 in a complex field) of NPACK doubles, and
+// the moment records, at most a few triplets of 24 bytes per state for each of the six
+// components. The run keeps about a dozen NBAS x NBAS blocks of doubles resident
+// (Hamiltonian, eigenvectors, the solver's work lists) and the program itself.
+void place_hand_over_file(const SetupHead& head, std::int64_t NBAS, std::int64_t NPACK) {
+  std::uint64_t records = LQN + 1;
+  std::int64_t KQ = 1;
+  for (std::int64_t K = 2; K <= 6; K += 2)
+    for (std::int64_t q = 0; q <= K; ++q)
+      if (!head.KQZERO[KQ++]) records += head.CFREAL != 1 && q > 0 ? 2 : 1;
+  const auto n = static_cast<std::uint64_t>(NBAS);
+  const std::uint64_t bytes = records * (8 * static_cast<std::uint64_t>(NPACK) + 8) + 6 * 16 * 24 * n;
+  const std::uint64_t resident = 12 * 8 * n * n + (std::uint64_t{64} << 20);
+  io::expect_scratch_size(io::kHandOver, bytes, resident);
+}
+
 }  // namespace
 
 void write_hand_over(const SetupHead& head, double* HPACK, const std::int64_t* IBAS,
@@ -299,6 +318,7 @@ void write_hand_over(const SetupHead& head, double* HPACK, const std::int64_t* I
   const std::int64_t NPACK = NBAS * (NBAS + 1) / 2;
   const bool listing = PRTL >= 2;
   const BasisView basis(IBAS, NBAS);
+  place_hand_over_file(head, NBAS, NPACK);
   write_head_records(head, NPACK, NBAS);
   for (int k = 1; k <= LQN; ++k) {
     std::fill(HPACK, HPACK + NPACK, 0.0);

@@ -1,5 +1,6 @@
 // J projections of the levels and the eigenvector listing.
 #include <cmath>
+#include <new>
 #include <string>
 
 #include "io/channels.hpp"
@@ -75,7 +76,12 @@ std::vector<double> j_projections(const HandOverHead& h, const RunArrays& a) {
     if (a.J2BAS[k] < 0 || a.J2BAS[k] > kMaxTwoJ)
       throw io::FileLayerError("quorvel: basis state " + std::to_string(k + 1) +
                                " has 2J outside 0 to 25");
-  std::vector<double> JP(static_cast<std::size_t>(kRows * N), 0.0);
+  std::vector<double> JP;
+  try {
+    JP.assign(static_cast<std::size_t>(kRows * N), 0.0);
+  } catch (const std::bad_alloc&) {
+    io::allocation_error_stop("MPROG", "JP");
+  }
   for (std::int64_t L = 0; L < N; ++L)
     for (std::int64_t k = 0; k < N; ++k)
       JP[static_cast<std::size_t>(a.J2BAS[k] + kRows * L)] += weight(h, a, k, L);

@@ -1,8 +1,10 @@
 // Hamiltonian assembly from the hand-over records, diagonalisation and the sort of levels.
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <numeric>
 #include <span>
+#include <string>
 #include <utility>
 
 #include "algebra/lapack.hpp"
@@ -57,9 +59,17 @@ void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C
 double* intensity_matrix(std::int64_t K) {
   RunStatics& st = statics();
   io::LargeArray<double>& U = K == 2 ? st.UK2 : K == 4 ? st.UK4 : st.UK6;
-  if (U.data() == nullptr && !U.reserve(static_cast<std::size_t>(NPMAX)))
-    throw std::bad_alloc();
+  const std::string name = "UK" + std::to_string(K);
+  if (U.data() == nullptr && !U.reserve(static_cast<std::size_t>(NPMAX), name))
+    io::allocation_error_stop("MPROG", name);
   return U.data();
+}
+
+// Reserves a work list of the solver, or ends the run with its reservation line.
+template <class T>
+T* reserve_work(io::LargeArray<T>& list, std::int64_t n, const char* name) {
+  if (!list.reserve(static_cast<std::size_t>(n), name)) io::allocation_error_stop("MPROG", name);
+  return list.data();
 }
 
 // The order of the levels after the exchange sort: for i < j in turn, W(j) <= W(i) exchanges
@@ -119,18 +129,23 @@ void require_finite_spread(const double* W, std::int64_t N) {
   io::stop_run();
 }
 
+// The solver library found no room for its own buffers (or could not be loaded for want
+// of it): they are the solver's work storage as much as the lists given to it.
+[[noreturn]] void solver_out_of_memory() { io::allocation_error_stop("MPROG", "WORK"); }
+
 void diagonalise_real(std::int64_t N, const RunArrays& a) {
   io::LargeArray<double> work;
   io::LargeArray<std::int64_t> iwork;
   const std::int64_t lwork = 2 * N * N + 6 * N + 1, liwork = 5 * N + 3;
-  if (!work.reserve(static_cast<std::size_t>(lwork)) ||
-      !iwork.reserve(static_cast<std::size_t>(liwork)))
-    throw std::bad_alloc();
+  reserve_work(work, lwork, "WORK");
+  reserve_work(iwork, liwork, "IWORK");
   try {
     TimedStep t(Step::Solver);
     algebra::DSYEVD('V', 'L', N, a.HR, NBMAX, a.W, work.data(), lwork, iwork.data(), liwork);
   } catch (const algebra::SolverFailure& f) {
     solver_failed(f.info());
+  } catch (const std::bad_alloc&) {
+    solver_out_of_memory();
   }
   require_finite_spread(a.W, N);
   TimedStep t(Step::Solver);
@@ -154,16 +169,17 @@ void diagonalise_complex(std::int64_t N, const RunArrays& a) {
     io::LargeArray<double> rwork;
     io::LargeArray<std::int64_t> iwork;
     const std::int64_t lwork = N * N + 2 * N, lrwork = 2 * N * N + 5 * N + 1, liwork = 5 * N + 3;
-    if (!work.reserve(static_cast<std::size_t>(lwork)) ||
-        !rwork.reserve(static_cast<std::size_t>(lrwork)) ||
-        !iwork.reserve(static_cast<std::size_t>(liwork)))
-      throw std::bad_alloc();
+    reserve_work(work, lwork, "WORK");
+    reserve_work(rwork, lrwork, "RWORK");
+    reserve_work(iwork, liwork, "IWORK");
     try {
       TimedStep t(Step::Solver);
       algebra::ZHEEVD('V', 'L', N, a.VC, NBMAX, a.W, work.data(), lwork, rwork.data(), lrwork,
                       iwork.data(), liwork);
     } catch (const algebra::SolverFailure& f) {
       solver_failed(f.info());
+    } catch (const std::bad_alloc&) {
+      solver_out_of_memory();
     }
   }
   require_finite_spread(a.W, N);

@@ -1,6 +1,9 @@
 // MPROG: the run phase as a sequence of its steps.
 #include "run/run.hpp"
 
+#include <new>
+
+#include "io/run_stop.hpp"
 #include "run/run_steps.hpp"
 
 namespace quorvel::run {
@@ -24,6 +27,22 @@ constexpr std::array<std::array<double, 3>, 13> kOmegaAtStart{{
     {3.68e-25, 4.93e-25, 7.71e-25},
     {3.09e-25, 3.97e-25, 5.87e-25},
 }};
+
+// The steps of the run phase, from the head records to the magnetic part.
+void run_steps(const RunArrays& a) {
+  const HandOverHead h = read_head_records();
+  RunSettings s = read_run_file(h.NCONF);
+  const std::int64_t NLIG = ligand_count();
+  check_ligand_types(s, NLIG, a.LTYP);
+  form_parameters(s, h, a, NLIG);
+  assemble_hamiltonian(s, h, a);
+  diagonalise(h, a);
+  const std::vector<double> JP = j_projections(h, a);
+  set_dominant_multiplets(JP, h.NBAS);
+  write_eigenvectors(s, h, a);
+  write_level_list(s, h, a, JP);
+  if (s.MAGN != 0) run_magnetic_part(s, h, a);
+}
 
 }  // namespace
 
@@ -57,18 +76,14 @@ void MPROG(double* HR, double* HI, double* VR, double* VI, double* HPACK, double
            std::int64_t& PRTL, double* AOMF, std::int64_t* LTYP) {
   const RunArrays a{HR,   HI,    VR,    VI,    HPACK, VR2,   W,     VC,   WKLA, WKMU1,
                     WKMU2, WKXTL, IROW, JCOL, J2BAS, M2BAS, PRTL, AOMF, LTYP};
-  const HandOverHead h = read_head_records();
-  RunSettings s = read_run_file(h.NCONF);
-  const std::int64_t NLIG = ligand_count();
-  check_ligand_types(s, NLIG, LTYP);
-  form_parameters(s, h, a, NLIG);
-  assemble_hamiltonian(s, h, a);
-  diagonalise(h, a);
-  const std::vector<double> JP = j_projections(h, a);
-  set_dominant_multiplets(JP, h.NBAS);
-  write_eigenvectors(s, h, a);
-  write_level_list(s, h, a, JP);
-  if (s.MAGN != 0) run_magnetic_part(s, h, a);
+  // The run phase's own reservations end the run with their line (P, T, K, UK2 to UK6, the
+  // solver's WORK, RWORK and IWORK, JP); the smaller lists without a name of their own (sort
+  // order, intensity vectors, labels, listing lines) count as its work storage.
+  try {
+    run_steps(a);
+  } catch (const std::bad_alloc&) {
+    io::allocation_error_stop("MPROG", "WORK");
+  }
 }
 
 }  // namespace quorvel::run

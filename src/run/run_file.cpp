@@ -15,8 +15,6 @@ namespace quorvel::run {
 namespace {
 
 constexpr std::size_t kCardWidth = 72;
-constexpr std::int64_t kAlreadyReserved = 151;  // status of a second reservation
-constexpr std::int64_t kNoMemory = 41;          // status of an exhausted memory
 
 [[noreturn]] void damaged_hand_over(const std::string& what) {
   throw io::FileLayerError("quorvel: channel 2 (hand-over file): " + what);
@@ -121,11 +119,7 @@ void read_parameter_values(const std::string& card, std::array<double*, N> dst) 
 
 // A list of n zeros, or the run's end with the reservation line of `name` and its status.
 std::vector<double> reserve_list(bool& reserved, std::int64_t n, const char* name) {
-  const std::string line = std::string("ERROR: ALLOCATION ERROR IN MPROG FOR ") + name;
-  if (reserved) {
-    io::write_list(io::kOutput, {line, kAlreadyReserved});
-    io::stop_run();
-  }
+  if (reserved) io::allocation_error_stop("MPROG", name, io::kAlreadyReservedStatus);
   try {
     std::vector<double> v(static_cast<std::size_t>(n), 0.0);
     reserved = true;
@@ -133,8 +127,7 @@ std::vector<double> reserve_list(bool& reserved, std::int64_t n, const char* nam
   } catch (const std::bad_alloc&) {
   } catch (const std::length_error&) {
   }
-  io::write_list(io::kOutput, {line, kNoMemory});
-  io::stop_run();
+  io::allocation_error_stop("MPROG", name);
 }
 
 void read_esig(const std::string& card, RunSettings& s) {

@@ -546,4 +546,40 @@ INSTANTIATE_TEST_SUITE_P(WorkStorage, FailedReservation,
                                            "VC", "VR", "VI", "VR2"),
                          [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
 
+// The reservations of the setup and run phases themselves (the crystal-field sums of the
+// setup phase; the intensity matrices and the solver's work lists of the run phase) end the
+// run the same way, with the routine's name in the line, after the setup listings.
+struct PhaseReservation {
+  const char* routine;
+  const char* array;
+};
+
+void PrintTo(const PhaseReservation& c, std::ostream* os) { *os << c.routine << " " << c.array; }
+
+class FailedPhaseReservation : public Program, public ::testing::WithParamInterface<PhaseReservation> {};
+
+TEST_P(FailedPhaseReservation, EndsTheRunWithAnErrorLine) {
+  const PhaseReservation& c = GetParam();
+  add_example_setup("setup");
+  add_example_run("run");
+  const RunResult r = run("", QUORVEL_FAULT_BINARY, c.array);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(entries(), with_tables({"setup", "run", "OUTPUT"}));
+  const std::vector<std::string> l = lines("OUTPUT");
+  ASSERT_FALSE(l.empty());
+  const std::string text = std::string("ERROR: ALLOCATION ERROR IN ") + c.routine + " FOR " + c.array;
+  EXPECT_EQ(l.back(), " " + text + std::string(19, ' ') + "41");
+  expect_banner("OUTPUT");
+}
+
+INSTANTIATE_TEST_SUITE_P(PhaseStorage, FailedPhaseReservation,
+                         ::testing::Values(PhaseReservation{"RDSET", "UP2"}, PhaseReservation{"RDSET", "UP6"},
+                                           PhaseReservation{"MPROG", "UK2"}, PhaseReservation{"MPROG", "UK6"},
+                                           PhaseReservation{"MPROG", "WORK"}, PhaseReservation{"MPROG", "IWORK"}),
+                         [](const ::testing::TestParamInfo<PhaseReservation>& info) {
+                           return std::string(info.param.routine) + "_" + info.param.array;
+                         });
+
 }  // namespace

@@ -242,6 +242,88 @@ TEST_F(Channels, ScratchFilesHaveNoName) {
   EXPECT_TRUE(directory_entries().empty());
 }
 
+// Where each open scratch file lives: memory files and unnamed files in the working directory.
+struct ScratchPlaces {
+  int in_memory = 0, in_directory = 0;
+};
+
+ScratchPlaces scratch_places(const fs::path& dir) {
+  ScratchPlaces p;
+  for (const auto& e : fs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = fs::read_symlink(e.path(), ec).string();
+    if (target.find("memfd:quorvel-scratch") != std::string::npos) ++p.in_memory;
+    if (target.rfind(dir.string() + "/", 0) == 0 && target.find("(deleted)") != std::string::npos)
+      ++p.in_directory;
+  }
+  return p;
+}
+
+// A scratch file stays in memory only where the available memory exceeds twice its expected
+// size plus the resident storage of the run; otherwise it moves to an unnamed file in the
+// working directory, records and position kept.
+TEST_F(Channels, ScratchFileMovesToDiskWhereMemoryIsShort) {
+  constexpr std::uint64_t MB = std::uint64_t{1} << 20;
+  struct Case {
+    long long available;  // injected MemAvailable in bytes; -1: the machine's own
+    std::uint64_t bytes, resident;
+    bool stays_in_memory;
+  } const cases[] = {
+      {static_cast<long long>(1024 * MB), 100 * MB, 100 * MB, true},
+      {static_cast<long long>(301 * MB), 100 * MB, 100 * MB, true},
+      {static_cast<long long>(300 * MB), 100 * MB, 100 * MB, false},
+      {static_cast<long long>(250 * MB), 100 * MB, 100 * MB, false},
+      {-1, std::uint64_t{1} << 60, 0, false},  // more than any machine holds
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.available) + " bytes available");
+    inject_available_memory(c.available);
+    open_binary_scratch(kHandOver);
+    open_text_scratch(8);
+    ASSERT_TRUE(scratch_in_memory(kHandOver));
+    for (std::int64_t k = 1; k <= 3; ++k) write_binary_record(kHandOver, {binary_item(k)});
+    rewind_channel(kHandOver);
+    EXPECT_EQ(BinaryRecordReader(kHandOver).get_int(), 1);
+    write_record(8, "text");
+    expect_scratch_size(kHandOver, c.bytes, c.resident);
+    expect_scratch_size(8, c.bytes, c.resident);
+    EXPECT_EQ(scratch_in_memory(kHandOver), c.stays_in_memory);
+    EXPECT_EQ(scratch_in_memory(8), c.stays_in_memory);
+    const ScratchPlaces p = scratch_places(dir_);
+    EXPECT_EQ(p.in_memory, c.stays_in_memory ? 2 : 0);
+    EXPECT_EQ(p.in_directory, c.stays_in_memory ? 0 : 2);
+    // The position is kept: the next record follows the first and ends the file.
+    const std::int64_t replaced = 20;
+    write_binary_record(kHandOver, {binary_item(replaced)});
+    rewind_channel(kHandOver);
+    EXPECT_EQ(BinaryRecordReader(kHandOver).get_int(), 1);
+    EXPECT_EQ(BinaryRecordReader(kHandOver).get_int(), 20);
+    EXPECT_THROW(BinaryRecordReader{kHandOver}, FileLayerError);
+    write_record(8, "more text");
+    close_all_channels();
+    EXPECT_TRUE(directory_entries().empty());
+  }
+  inject_available_memory(-1);
+}
+
+// A memory file that grows without an expectation (a text scratch file of the magnetic
+// part) moves to disk once it reaches 64 MB on a machine without twice that available.
+TEST_F(Channels, GrowingScratchFileMovesToDiskWhereMemoryIsShort) {
+  constexpr long long MB = 1 << 20;
+  for (const long long available : {1000 * MB, 100 * MB}) {
+    SCOPED_TRACE(std::to_string(available / MB) + " MB available");
+    inject_available_memory(available);
+    open_text_scratch(7);
+    const std::string line(999, 'x');
+    for (int k = 0; k < 70 * 1024 && scratch_in_memory(7); ++k) write_record(7, line);
+    EXPECT_EQ(scratch_in_memory(7), available > 200 * MB);
+    write_record(7, line);
+    close_all_channels();
+    EXPECT_TRUE(directory_entries().empty());
+  }
+  inject_available_memory(-1);
+}
+
 TEST_F(Channels, FullDiskIsAFileLayerError) {
   open_text_output(kOutput, "out");
   inject_write_fault(kOutput, 10);

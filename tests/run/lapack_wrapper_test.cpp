@@ -3,9 +3,13 @@
 // plane rotations on strided vectors.
 #include <gtest/gtest.h>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 #include <cmath>
 #include <complex>
-#include <sched.h>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "algebra/lapack.hpp"
@@ -75,6 +79,81 @@ TEST(LapackWrapper, PlaneRotations) {
   ZDROT(1, u.data(), 1, v.data(), 1, c, s);
   EXPECT_NEAR(std::abs(u[0] - (c * cd(1.0, 2.0) + s * cd(-1.0, 0.5))), 0.0, 1e-15);
   EXPECT_NEAR(std::abs(v[0] - (c * cd(-1.0, 0.5) - s * cd(1.0, 2.0))), 0.0, 1e-15);
+}
+
+// The probe run in a child through the shell with `prefix` (environment, limits); its output
+// and exit status. A probe that hangs is ended after 120 s (status 124).
+struct Probe {
+  std::string out;
+  int status = -1;
+};
+
+Probe run_probe(const std::string& prefix) {
+  const std::string command = prefix + " timeout 120 " QUORVEL_SOLVER_THREADS_PROBE " 2>&1";
+  Probe p;
+  std::FILE* f = ::popen(command.c_str(), "r");
+  if (f == nullptr) return p;
+  char buf[256];
+  while (std::fgets(buf, sizeof buf, f) != nullptr) p.out += buf;
+  const int w = ::pclose(f);
+  p.status = WIFEXITED(w) ? WEXITSTATUS(w) : -1;
+  return p;
+}
+
+bool under_address_sanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+  return true;
+#endif
+#endif
+  return false;
+}
+
+// An explicit thread count of the user is kept as an upper bound, in the order OpenBLAS
+// reads the variables.
+TEST(LapackWrapper, ThreadCountOfTheUserIsAnUpperBound) {
+  struct {
+    const char* env;
+    int at_most;
+  } const cases[] = {{"OMP_NUM_THREADS=1", 1},
+                     {"OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=6", 1},
+                     {"GOTO_NUM_THREADS=1", 1},
+                     {"OMP_NUM_THREADS=1,4", 1}};
+  for (const auto& c : cases) {
+    const Probe p = run_probe(std::string("env ") + c.env);
+    ASSERT_EQ(p.status, 0) << c.env << ": " << p.out;
+    EXPECT_LE(std::stoi(p.out), c.at_most) << c.env;
+    EXPECT_GE(std::stoi(p.out), 1) << c.env;
+  }
+}
+
+// Under an address-space limit the solver library is loaded with a team of one and the team
+// of a call is no larger than the room left holds (each thread takes a 128 MB buffer of the
+// library and a stack); below the room for the library itself the call is refused as memory
+// exhaustion. The library's own start-up spun forever when its buffers did not fit.
+TEST(LapackWrapper, AddressSpaceLimitSizesTheTeam) {
+  if (under_address_sanitizer()) GTEST_SKIP() << "AddressSanitizer's shadow memory does not fit a limit";
+  struct rlimit as {};
+  ASSERT_EQ(::getrlimit(RLIMIT_AS, &as), 0);
+  if (as.rlim_max != RLIM_INFINITY && as.rlim_max < (std::uint64_t{900} << 20)) GTEST_SKIP();
+  struct {
+    int mb;
+    int status;
+    int at_most;  // threads
+  } const cases[] = {{100, 3, 0}, {200, 3, 0}, {500, 0, 1}, {900, 0, 3}};
+  for (const auto& c : cases) {
+    const Probe p = run_probe("ulimit -v " + std::to_string(c.mb * 1024) + " &&");
+    ASSERT_NE(p.status, 124) << c.mb << " MB: the solver hangs";
+    EXPECT_EQ(p.status, c.status) << c.mb << " MB: " << p.out;
+    if (c.status == 0) {
+      EXPECT_GE(std::stoi(p.out), 1) << c.mb << " MB";
+      EXPECT_LE(std::stoi(p.out), c.at_most) << c.mb << " MB";
+    } else {
+      EXPECT_EQ(p.out, "no room\n");
+    }
+  }
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ using quorvel::e2e::last_line;
 using quorvel::e2e::only_expected_files;
 using quorvel::e2e::ProgramRun;
 using quorvel::e2e::run_program;
+using quorvel::e2e::kAddressSanitizer;
 using quorvel::e2e::kOctahedron;
 using quorvel::e2e::kRun;
 using quorvel::e2e::text;
@@ -65,19 +66,6 @@ std::string setup_head_lines(int n) {
 std::string line(const std::string& message) { return " " + message; }
 
 enum class Needs { SetupPhase, RunPhase };
-
-// Is the program built with AddressSanitizer (as this test is)?
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 struct BadInput {
   std::string name;

@@ -1,9 +1,11 @@
 #include "program_run.hpp"
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -55,10 +57,48 @@ class TempDir {
   fs::path root_;
 };
 
+// The limits that are set, as (resource, bytes).
+std::vector<std::pair<int, std::uint64_t>> limit_list(const ResourceLimits& l) {
+  std::vector<std::pair<int, std::uint64_t>> v;
+  if (l.address_space > 0) v.emplace_back(RLIMIT_AS, l.address_space);
+  if (l.file_size > 0) v.emplace_back(RLIMIT_FSIZE, l.file_size);
+  return v;
+}
+
+// Runs a shell command in a child with the limits set before it starts; the wait status.
+int shell(const std::string& command, const ResourceLimits& limits) {
+  const pid_t pid = ::fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    for (const auto& [resource, bytes] : limit_list(limits)) {
+      struct rlimit r {};
+      ::getrlimit(resource, &r);
+      r.rlim_cur = bytes;
+      if (::setrlimit(resource, &r) != 0) ::_exit(126);
+    }
+    ::execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  int w = 0;
+  while (::waitpid(pid, &w, 0) < 0)
+    if (errno != EINTR) return -1;
+  return w;
+}
+
 }  // namespace
 
+bool limits_allowed(const ResourceLimits& limits) {
+  for (const auto& [resource, bytes] : limit_list(limits)) {
+    struct rlimit r {};
+    if (::getrlimit(resource, &r) != 0) return false;
+    if (r.rlim_max != RLIM_INFINITY && r.rlim_max < bytes) return false;
+  }
+  return true;
+}
+
 ProgramRun run_program(const std::string& binary, const std::string& setup, const std::string& run,
-                       const std::vector<std::string>& args, int seconds) {
+                       const std::vector<std::string>& args, int seconds,
+                       const ResourceLimits& limits) {
   TempDir dir;
   write_file(dir.work() / "setup", setup);
   write_file(dir.work() / "run", run);
@@ -67,7 +107,7 @@ ProgramRun run_program(const std::string& binary, const std::string& setup, cons
   for (const std::string& a : args) command += " " + quoted(a);
   command += " < /dev/null > " + quoted((dir.root() / "stdout").string()) + " 2> " +
              quoted((dir.root() / "stderr").string());
-  const int w = std::system(command.c_str());
+  const int w = shell(command, limits);
 
   ProgramRun r;
   r.status = w != -1 && WIFEXITED(w) ? WEXITSTATUS(w) : -1;
