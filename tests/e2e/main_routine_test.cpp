@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "support/work_dir.hpp"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -69,15 +71,6 @@ const std::vector<std::string> kBanner = {" QUORVEL VERSION 1.3 01.05.2017", " "
 // Each test has its own working directory `work` and, beside it, the console files.
 class Program : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "quorvel-e2e-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    work_ = root_ / "work";
-    fs::create_directory(work_);
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
   void add_example_setup(const std::string& name) { fs::copy_file(kExample + "/setup", work_ / name); }
   // The example's setup file for another configuration ("CONF 3").
   void add_setup_for(int electrons) {
@@ -134,7 +127,8 @@ class Program : public ::testing::Test {
     EXPECT_EQ(std::vector<std::string>(l.begin(), l.begin() + 3), kBanner) << output;
   }
 
-  fs::path root_, work_;
+  const quorvel::test::WorkDir dir_{"quorvel-e2e"};
+  const fs::path root_ = dir_.root(), work_ = dir_.work();
 };
 
 // --- a complete run --------------------------------------------------------------------

@@ -13,6 +13,8 @@
 #include <set>
 #include <stdexcept>
 
+#include "support/work_dir.hpp"
+
 namespace quorvel::e2e {
 
 namespace {
@@ -34,28 +36,6 @@ std::string quoted(const std::string& s) {
   for (const char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
 }
-
-// A fresh directory with a working directory "work" below it; removed when done.
-class TempDir {
- public:
-  TempDir() {
-    std::string tmpl = (fs::temp_directory_path() / "quorvel-bad-input-XXXXXX").string();
-    if (::mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    root_ = tmpl;
-    fs::create_directory(work());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  fs::path root() const { return root_; }
-  fs::path work() const { return root_ / "work"; }
-
- private:
-  fs::path root_;
-};
 
 // The limits that are set, as (resource, bytes).
 std::vector<std::pair<int, std::uint64_t>> limit_list(const ResourceLimits& l) {
@@ -99,7 +79,7 @@ bool limits_allowed(const ResourceLimits& limits) {
 ProgramRun run_program(const std::string& binary, const std::string& setup, const std::string& run,
                        const std::vector<std::string>& args, int seconds,
                        const ResourceLimits& limits) {
-  TempDir dir;
+  const test::WorkDir dir("quorvel-bad-input");
   write_file(dir.work() / "setup", setup);
   write_file(dir.work() / "run", run);
   std::string command = "cd " + quoted(dir.work().string()) + " && timeout " +
