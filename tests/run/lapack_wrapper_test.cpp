@@ -138,11 +138,14 @@ TEST(LapackWrapper, AddressSpaceLimitSizesTheTeam) {
   struct rlimit as {};
   ASSERT_EQ(::getrlimit(RLIMIT_AS, &as), 0);
   if (as.rlim_max != RLIM_INFINITY && as.rlim_max < (std::uint64_t{900} << 20)) GTEST_SKIP();
+  // The bounds: at 500 MB the library (about 300 MB with its buffer) leaves room for no
+  // second buffer; at 900 MB the n + 1 buffers of a team of n fit only for n <= 6, whatever
+  // the library's other mappings take on a given machine.
   struct {
     int mb;
     int status;
     int at_most;  // threads
-  } const cases[] = {{100, 3, 0}, {200, 3, 0}, {500, 0, 1}, {900, 0, 3}};
+  } const cases[] = {{100, 3, 0}, {200, 3, 0}, {500, 0, 1}, {900, 0, 6}};
   for (const auto& c : cases) {
     const Probe p = run_probe("ulimit -v " + std::to_string(c.mb * 1024) + " &&");
     ASSERT_NE(p.status, 124) << c.mb << " MB: the solver hangs";
