@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstddef>
 #include <cstring>
@@ -19,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "algebra/cores.hpp"
 #include "io/run_stop.hpp"
 
 namespace quorvel::algebra {
@@ -42,47 +45,101 @@ using Zdrot = void (*)(const int* n, std::complex<double>* cx, const int* incx,
 // OpenBLAS's own thread control; in its OpenMP build it also sets the OpenMP team size.
 using SetNumThreads = void (*)(int num_threads);
 
+// The steps of the two divide-and-conquer drivers, which the wrapper calls one by one (see
+// "The drivers" below).
+using cd = std::complex<double>;
+using Ilaenv = int (*)(const int* ispec, const char* name, const char* opts, const int* n1,
+                       const int* n2, const int* n3, const int* n4, std::size_t name_len,
+                       std::size_t opts_len);
+using Dlamch = double (*)(const char* cmach, std::size_t cmach_len);
+using Dlansy = double (*)(const char* norm, const char* uplo, const int* n, const double* a,
+                          const int* lda, double* work, std::size_t, std::size_t);
+using Zlanhe = double (*)(const char* norm, const char* uplo, const int* n, const cd* a,
+                          const int* lda, double* work, std::size_t, std::size_t);
+using Dlascl = void (*)(const char* type, const int* kl, const int* ku, const double* cfrom,
+                        const double* cto, const int* m, const int* n, double* a, const int* lda,
+                        int* info, std::size_t);
+using Zlascl = void (*)(const char* type, const int* kl, const int* ku, const double* cfrom,
+                        const double* cto, const int* m, const int* n, cd* a, const int* lda,
+                        int* info, std::size_t);
+using Dlatrd = void (*)(const char* uplo, const int* n, const int* nb, double* a, const int* lda,
+                        double* e, double* tau, double* w, const int* ldw, std::size_t);
+using Zlatrd = void (*)(const char* uplo, const int* n, const int* nb, cd* a, const int* lda,
+                        double* e, cd* tau, cd* w, const int* ldw, std::size_t);
+using Dsyr2k = void (*)(const char* uplo, const char* trans, const int* n, const int* k,
+                        const double* alpha, const double* a, const int* lda, const double* b,
+                        const int* ldb, const double* beta, double* c, const int* ldc,
+                        std::size_t, std::size_t);
+using Zher2k = void (*)(const char* uplo, const char* trans, const int* n, const int* k,
+                        const cd* alpha, const cd* a, const int* lda, const cd* b,
+                        const int* ldb, const double* beta, cd* c, const int* ldc, std::size_t,
+                        std::size_t);
+using Dsytd2 = void (*)(const char* uplo, const int* n, double* a, const int* lda, double* d,
+                        double* e, double* tau, int* info, std::size_t);
+using Zhetd2 = void (*)(const char* uplo, const int* n, cd* a, const int* lda, double* d,
+                        double* e, cd* tau, int* info, std::size_t);
+using Dstedc = void (*)(const char* compz, const int* n, double* d, double* e, double* z,
+                        const int* ldz, double* work, const int* lwork, int* iwork,
+                        const int* liwork, int* info, std::size_t);
+using Zstedc = void (*)(const char* compz, const int* n, double* d, double* e, cd* z,
+                        const int* ldz, cd* work, const int* lwork, double* rwork,
+                        const int* lrwork, int* iwork, const int* liwork, int* info, std::size_t);
+using Dormtr = void (*)(const char* side, const char* uplo, const char* trans, const int* m,
+                        const int* n, const double* a, const int* lda, const double* tau,
+                        double* c, const int* ldc, double* work, const int* lwork, int* info,
+                        std::size_t, std::size_t, std::size_t);
+using Zunmtr = void (*)(const char* side, const char* uplo, const char* trans, const int* m,
+                        const int* n, const cd* a, const int* lda, const cd* tau, cd* c,
+                        const int* ldc, cd* work, const int* lwork, int* info, std::size_t,
+                        std::size_t, std::size_t);
+using Zlarf = void (*)(const char* side, const int* m, const int* n, const cd* v, const int* incv,
+                       const cd* tau, cd* c, const int* ldc, cd* work, std::size_t);
+using Dlacpy = void (*)(const char* uplo, const int* m, const int* n, const double* a,
+                        const int* lda, double* b, const int* ldb, std::size_t);
+using Zlacpy = void (*)(const char* uplo, const int* m, const int* n, const cd* a,
+                        const int* lda, cd* b, const int* ldb, std::size_t);
+using Dscal = void (*)(const int* n, const double* a, double* x, const int* incx);
+
 struct SolverLibrary {
   Dsyevd dsyevd = nullptr;
   Zheevd zheevd = nullptr;
   Drot drot = nullptr;
   Zdrot zdrot = nullptr;
   SetNumThreads set_num_threads = nullptr;
+  Ilaenv ilaenv = nullptr;
+  Dlamch dlamch = nullptr;
+  Dlansy dlansy = nullptr;
+  Zlanhe zlanhe = nullptr;
+  Dlascl dlascl = nullptr;
+  Zlascl zlascl = nullptr;
+  Dlatrd dlatrd = nullptr;
+  Zlatrd zlatrd = nullptr;
+  Dsyr2k dsyr2k = nullptr;
+  Zher2k zher2k = nullptr;
+  Dsytd2 dsytd2 = nullptr;
+  Zhetd2 zhetd2 = nullptr;
+  Dstedc dstedc = nullptr;
+  Zstedc zstedc = nullptr;
+  Dormtr dormtr = nullptr;
+  Zunmtr zunmtr = nullptr;
+  Zlarf zlarf = nullptr;
+  Dlacpy dlacpy = nullptr;
+  Zlacpy zlacpy = nullptr;
+  Dscal dscal = nullptr;
 };
 
 int last_solver_threads = 0;
 
-// OpenMP threads of the solver library spin only briefly (GOMP_SPINCOUNT 2000, some tens of
-// microseconds) at the end of each parallel region and then sleep. With the run time's
-// default wait (3 ms of spinning), a team that shares its cores with work started after the
-// thread count was chosen spends its time spinning for descheduled members: one DSYEVD of
-// 3432 states took 130 s instead of 2 s on an 8-core machine when four busy processes
-// started beside it. A wait without any spinning avoids that but pays a wake-up at every one
-// of the many small regions of the tridiagonal reduction: 5.5 s instead of 2 s on a quiet
-// machine. The brief spin keeps both (2 s quiet, 6 s beside the busy processes).
-// A wait policy or spin count set by the user is kept.
-void set_brief_openmp_wait() {
-  if (std::getenv("OMP_WAIT_POLICY") == nullptr && std::getenv("GOMP_SPINCOUNT") == nullptr) {
-    setenv("OMP_WAIT_POLICY", "PASSIVE", 0);
-    setenv("GOMP_SPINCOUNT", "2000", 0);
-  }
-}
+// The OpenMP threads of the solver library wait at the end of each parallel region as the
+// run time does by default (a spin of some milliseconds, then sleep), or as the user set it
+// (OMP_WAIT_POLICY, GOMP_SPINCOUNT): the team follows the load during the call (SolverTeam),
+// so a spinning member does not wait for one that shares its core. A brief spin instead
+// paid a wake-up at every one of the many small regions of the tridiagonal reduction: a
+// quarter more time for a quiet 3432-state ZHEEVD.
 
-// The solver threads the user asked for: the first of OPENBLAS_NUM_THREADS,
-// GOTO_NUM_THREADS and OMP_NUM_THREADS (its first entry) that holds a positive number, the
-// order in which OpenBLAS reads them; 0 when none does.
+// The solver threads the user asked for (threads_from_environment), read as the library
+// starts; 0 when none.
 int requested_threads = 0;
-
-int threads_from_environment() {
-  for (const char* name : {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"}) {
-    const char* v = std::getenv(name);
-    if (v == nullptr) continue;
-    char* end = nullptr;
-    const long n = std::strtol(v, &end, 10);
-    if (end != v && n > 0) return n > INT_MAX ? INT_MAX : static_cast<int>(n);
-  }
-  return 0;
-}
 
 // Address space. OpenBLAS maps one buffer (BUFFER_SIZE, 128 MiB on x86-64) for each thread
 // of its team when it starts and whenever the team grows, and one for the calling thread at
@@ -108,21 +165,11 @@ constexpr std::uint64_t kLoadRoom = kLibraryBuffer + (std::uint64_t{96} << 20);
 // Kept free at a solver call beyond the buffers and stacks of its team.
 constexpr std::uint64_t kSolverMargin = std::uint64_t{32} << 20;
 
-// Bytes the process has mapped (the first field of /proc/self/statm, in pages); 0 when it
-// cannot be read.
-std::uint64_t mapped_bytes() {
-  std::ifstream statm("/proc/self/statm");
-  std::uint64_t pages = 0;
-  if (!(statm >> pages)) return 0;
-  return pages * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
-}
-
-// The settings the OpenMP run time and the library read once, as they start: the brief
-// wait, and under an address-space limit a start-up team of one. A limit that leaves no
+// The settings the OpenMP run time and the library read once, as they start: under an
+// address-space limit a start-up team of one. A limit that leaves no
 // room for the library itself is std::bad_alloc: it is not loaded, so its start-up cannot
 // spin.
 void prepare_library_start() {
-  set_brief_openmp_wait();
   requested_threads = threads_from_environment();
   struct rlimit as {};
   if (::getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY) return;
@@ -162,6 +209,26 @@ const SolverLibrary& library() {
   l.drot = symbol<Drot>(h, "drot_");
   l.zdrot = symbol<Zdrot>(h, "zdrot_");
   l.set_num_threads = symbol<SetNumThreads>(h, "openblas_set_num_threads");
+  l.ilaenv = symbol<Ilaenv>(h, "ilaenv_");
+  l.dlamch = symbol<Dlamch>(h, "dlamch_");
+  l.dlansy = symbol<Dlansy>(h, "dlansy_");
+  l.zlanhe = symbol<Zlanhe>(h, "zlanhe_");
+  l.dlascl = symbol<Dlascl>(h, "dlascl_");
+  l.zlascl = symbol<Zlascl>(h, "zlascl_");
+  l.dlatrd = symbol<Dlatrd>(h, "dlatrd_");
+  l.zlatrd = symbol<Zlatrd>(h, "zlatrd_");
+  l.dsyr2k = symbol<Dsyr2k>(h, "dsyr2k_");
+  l.zher2k = symbol<Zher2k>(h, "zher2k_");
+  l.dsytd2 = symbol<Dsytd2>(h, "dsytd2_");
+  l.zhetd2 = symbol<Zhetd2>(h, "zhetd2_");
+  l.dstedc = symbol<Dstedc>(h, "dstedc_");
+  l.zstedc = symbol<Zstedc>(h, "zstedc_");
+  l.dormtr = symbol<Dormtr>(h, "dormtr_");
+  l.zunmtr = symbol<Zunmtr>(h, "zunmtr_");
+  l.zlarf = symbol<Zlarf>(h, "zlarf_");
+  l.dlacpy = symbol<Dlacpy>(h, "dlacpy_");
+  l.zlacpy = symbol<Zlacpy>(h, "zlacpy_");
+  l.dscal = symbol<Dscal>(h, "dscal_");
   if (address_space.limit != 0) {
     const std::uint64_t now = mapped_bytes();
     const std::uint64_t taken = now > address_space.before_library ? now - address_space.before_library : 0;
@@ -208,54 +275,67 @@ int narrow(std::int64_t v) {
   return static_cast<int>(v);
 }
 
-// Cores in this process's CPU affinity mask (what a container or taskset leaves it).
-int allowed_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
-  const int n = CPU_COUNT(&set);
-  return n > 0 ? n : 1;
-}
-
-// Tasks runnable on the machine at this moment, this one included ("procs_running" of
-// /proc/stat); 1 when the count cannot be read.
-int runnable_tasks_now() {
-  std::ifstream stat("/proc/stat");
-  std::string key;
-  long long value = 0;
-  while (stat >> key) {
-    if (key == "procs_running" && stat >> value) return value > 0 ? static_cast<int>(value) : 1;
-    stat.ignore(1 << 20, '\n');
-  }
-  return 1;
-}
-
-// The steady load: the fewest runnable tasks seen in a few samples 1 ms apart, so that a
-// process that only wakes briefly does not take a core from the solver.
-int runnable_tasks() {
-  int fewest = runnable_tasks_now();
-  for (int k = 1; k < 8 && fewest > 1; ++k) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    fewest = std::min(fewest, runnable_tasks_now());
-  }
-  return fewest;
-}
-
-// The team for the next solver call: the cores left by the other work, no more than the
-// user asked for, and no more than the address space holds (std::bad_alloc when it holds
-// not even one).
-int set_solver_threads(const SolverLibrary& lib) {
-  const int cores = allowed_cores();
-  const int others = runnable_tasks() - 1;
-  int n = cores - (others > 0 ? others : 0);
+// The team that `others` runnable tasks leave: the cores left, at least 1, no more than the
+// user asked for, and no more than the address space holds (0 when it holds not even one).
+int team_beside(int others) {
+  int n = allowed_cores() - others;
   if (n < 1) n = 1;
   if (requested_threads > 0) n = std::min(n, requested_threads);
-  n = threads_that_fit(n);
-  if (n < 1) throw std::bad_alloc();
-  lib.set_num_threads(n);
-  last_solver_threads = n;
-  return n;
+  return threads_that_fit(n);
 }
+
+// The team of one solver call. It is chosen from the steady load when the call starts and
+// follows the load between the steps of the decomposition: work that starts beside the
+// solver would otherwise meet a team of the full size, whose members wait at every one of
+// the many small parallel regions of the tridiagonal reduction for those that share a core
+// (one DSYEVD of 3432 states took minutes instead of 2 s when four busy processes started
+// beside its team of eight). The team shrinks at the first step that sees the load and grows
+// again when two steps in a row see the cores free.
+class SolverTeam {
+ public:
+  explicit SolverTeam(const SolverLibrary& lib) : lib_(lib) {
+    size_ = team_beside(other_runnable_tasks());
+    if (size_ < 1) throw std::bad_alloc();
+    lib_.set_num_threads(size_);
+    largest_ = size_;
+    last_ = std::chrono::steady_clock::now();
+  }
+  ~SolverTeam() {
+    note_team(largest_);
+    last_solver_threads = largest_;
+  }
+  SolverTeam(const SolverTeam&) = delete;
+  SolverTeam& operator=(const SolverTeam&) = delete;
+
+  // After a step: the load is looked at again when at least 5 ms have passed since the last
+  // look, and the team follows it.
+  void follow_load() {
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(5)) return;
+    last_ = now;
+    note_team(size_);  // the buffers of the team so far are mapped
+    const int n = team_beside(other_runnable_tasks_now());
+    if (n < 1 || n == size_) {
+      wanted_larger_ = false;
+      return;
+    }
+    if (n > size_ && !wanted_larger_) {
+      wanted_larger_ = true;
+      return;
+    }
+    wanted_larger_ = false;
+    size_ = n;
+    largest_ = std::max(largest_, n);
+    lib_.set_num_threads(n);
+  }
+
+ private:
+  const SolverLibrary& lib_;
+  int size_ = 1;
+  int largest_ = 1;
+  bool wanted_larger_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
 
 // The library's integer work list; LAPACK writes its minimum length into element 1.
 std::vector<int> int_work(std::int64_t n) {
@@ -266,17 +346,217 @@ void widen_back(const std::vector<int>& from, std::int64_t* to, std::int64_t n) 
   for (std::int64_t i = 0; i < n; ++i) to[i] = from[static_cast<std::size_t>(i)];
 }
 
+// --- The drivers ---------------------------------------------------------------------------
+//
+// DSYEVD and ZHEEVD with eigenvectors of the lower triangle are composed here of the same
+// library routines, with the same arguments and in the same order, as in the reference
+// LAPACK drivers (dsyevd.f, zheevd.f with dsytrd.f, zhetrd.f): scaling into the safe range,
+// reduction to tridiagonal form (blocked: panels of NB columns by DLATRD/ZLATRD and a
+// rank-2k update of the rest, the last columns unblocked), divide and conquer on the
+// tridiagonal matrix, back-transformation, copy. The results are those of the library's own
+// drivers bit for bit at the same team; composing them lets the team follow the load between
+// the panels of the reduction.
+
+// Scaling factor into the range where the decomposition neither overflows nor underflows
+// (the drivers' RMIN and RMAX), or 0 when the matrix needs none.
+double scaling_factor(const SolverLibrary& lib, double anrm) {
+  const double safmin = lib.dlamch("Safe minimum", 12), eps = lib.dlamch("Precision", 9);
+  const double smlnum = safmin / eps, bignum = 1.0 / smlnum;
+  const double rmin = std::sqrt(smlnum), rmax = std::sqrt(bignum);
+  if (anrm > 0.0 && anrm < rmin) return rmin / anrm;
+  if (anrm > rmax) return rmax / anrm;
+  return 0.0;
+}
+
+// Panel width and the first column of the unblocked rest of the reduction of order n, as
+// the reference DSYTRD/ZHETRD choose them from ILAENV and the work length lwork.
+struct Panels {
+  int nb = 1;
+  int nx = 0;  // columns n - nx + 1 .. n are reduced unblocked
+};
+
+Panels reduction_panels(const SolverLibrary& lib, const char* name, int n, int lwork) {
+  const int one = 1, two = 2, three = 3, none = -1;
+  Panels p;
+  p.nx = n;
+  int nb = lib.ilaenv(&one, name, "L", &n, &none, &none, &none, 6, 1);
+  if (nb > 1 && nb < n) {
+    p.nx = std::max(nb, lib.ilaenv(&three, name, "L", &n, &none, &none, &none, 6, 1));
+    if (p.nx < n) {
+      if (lwork < n * nb) {
+        nb = std::max(lwork / n, 1);
+        if (nb < lib.ilaenv(&two, name, "L", &n, &none, &none, &none, 6, 1)) p.nx = n;
+      }
+    } else {
+      p.nx = n;
+    }
+  } else {
+    nb = 1;
+  }
+  p.nb = nb;
+  return p;
+}
+
+// Reduction of the lower triangle of the real symmetric A (order n) to tridiagonal form
+// d, e with the reflectors in A and tau (reference DSYTRD, UPLO 'L').
+void reduce_real(const SolverLibrary& lib, SolverTeam& team, int n, double* A, int lda,
+                 double* d, double* e, double* tau, double* work, int lwork) {
+  const Panels p = reduction_panels(lib, "DSYTRD", n, lwork);
+  const int ldwork = n;
+  const auto a = [&](int i, int j) { return A + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * lda; };
+  const double minus_one = -1.0, one = 1.0;
+  int i = 1;
+  for (; i <= n - p.nx; i += p.nb) {
+    const int rows = n - i + 1, rest = n - i - p.nb + 1;
+    lib.dlatrd("L", &rows, &p.nb, a(i, i), &lda, e + i - 1, tau + i - 1, work, &ldwork, 1);
+    lib.dsyr2k("L", "N", &rest, &p.nb, &minus_one, a(i + p.nb, i), &lda, work + p.nb, &ldwork,
+               &one, a(i + p.nb, i + p.nb), &lda, 1, 1);
+    for (int j = i; j <= i + p.nb - 1; ++j) {
+      *a(j + 1, j) = e[j - 1];
+      d[j - 1] = *a(j, j);
+    }
+    team.follow_load();
+  }
+  const int rows = n - i + 1;
+  int info = 0;
+  lib.dsytd2("L", &rows, a(i, i), &lda, d + i - 1, e + i - 1, tau + i - 1, &info, 1);
+}
+
+// The same for the complex Hermitian A (reference ZHETRD, UPLO 'L').
+void reduce_complex(const SolverLibrary& lib, SolverTeam& team, int n, cd* A, int lda,
+                    double* d, double* e, cd* tau, cd* work, int lwork) {
+  const Panels p = reduction_panels(lib, "ZHETRD", n, lwork);
+  const int ldwork = n;
+  const auto a = [&](int i, int j) { return A + (i - 1) + static_cast<std::ptrdiff_t>(j - 1) * lda; };
+  const cd minus_one(-1.0, 0.0);
+  const double one = 1.0;
+  int i = 1;
+  for (; i <= n - p.nx; i += p.nb) {
+    const int rows = n - i + 1, rest = n - i - p.nb + 1;
+    lib.zlatrd("L", &rows, &p.nb, a(i, i), &lda, e + i - 1, tau + i - 1, work, &ldwork, 1);
+    lib.zher2k("L", "N", &rest, &p.nb, &minus_one, a(i + p.nb, i), &lda, work + p.nb, &ldwork,
+               &one, a(i + p.nb, i + p.nb), &lda, 1, 1);
+    for (int j = i; j <= i + p.nb - 1; ++j) {
+      *a(j + 1, j) = e[j - 1];
+      d[j - 1] = a(j, j)->real();
+    }
+    team.follow_load();
+  }
+  const int rows = n - i + 1;
+  int info = 0;
+  lib.zhetd2("L", &rows, a(i, i), &lda, d + i - 1, e + i - 1, tau + i - 1, &info, 1);
+}
+
+// C := Q C for the n x n matrix C, Q the product of the n - 1 reflectors that the reduction
+// of the lower triangle left in A and tau (reference ZUNMTR with SIDE 'L', UPLO 'L', TRANS
+// 'N'). With the driver's work length of lwork < 2n the reference ZUNMQR that ZUNMTR calls
+// applies the reflectors one by one (ZUNM2R), and so does this loop, last reflector first;
+// the team follows the load between reflectors. A longer work list goes to ZUNMTR whole.
+void back_transform_complex(const SolverLibrary& lib, SolverTeam& team, int n, cd* A, int lda,
+                            const cd* tau, cd* C, int ldc, cd* work, int lwork) {
+  if (lwork >= 2 * n) {
+    int iinfo = 0;
+    lib.zunmtr("L", "L", "N", &n, &n, A, &lda, tau, C, &ldc, work, &lwork, &iinfo, 1, 1, 1);
+    return;
+  }
+  // ZUNMQR on the reflectors below the diagonal: A(2,1) and C(2,1), order m = n - 1.
+  cd* a = A + 1;
+  cd* c = C + 1;
+  const int m = n - 1, one = 1;
+  for (int i = m; i >= 1; --i) {
+    const int mi = m - i + 1;
+    cd* aii = a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda;
+    const cd keep = *aii;
+    *aii = cd(1.0, 0.0);
+    lib.zlarf("L", &mi, &n, aii, &one, tau + i - 1, c + (i - 1), &ldc, work, 1);
+    *aii = keep;
+    if ((i & 31) == 0) team.follow_load();
+  }
+}
+
+// Reference DSYEVD with JOBZ 'V', UPLO 'L', n > 1; returns INFO.
+int real_driver(const SolverLibrary& lib, int n, double* A, int lda, double* W, double* work,
+                int lwork, int* iwork, int liwork) {
+  SolverTeam team(lib);
+  const double anrm = lib.dlansy("M", "L", &n, A, &lda, work, 1, 1);
+  const double sigma = scaling_factor(lib, anrm);
+  int info = 0;
+  if (sigma != 0.0) {
+    const int zero = 0;
+    const double one = 1.0;
+    lib.dlascl("L", &zero, &zero, &one, &sigma, &n, &n, A, &lda, &info, 1);
+  }
+  const int inde = 0, indtau = inde + n, indwrk = indtau + n;
+  const int llwork = lwork - indwrk;
+  const int indwk2 = indwrk + n * n, llwrk2 = lwork - indwk2;
+  reduce_real(lib, team, n, A, lda, W, work + inde, work + indtau, work + indwrk, llwork);
+  team.follow_load();
+  lib.dstedc("I", &n, W, work + inde, work + indwrk, &n, work + indwk2, &llwrk2, iwork, &liwork,
+             &info, 1);
+  team.follow_load();
+  int iinfo = 0;
+  lib.dormtr("L", "L", "N", &n, &n, A, &lda, work + indtau, work + indwrk, &n, work + indwk2,
+             &llwrk2, &iinfo, 1, 1, 1);
+  lib.dlacpy("A", &n, &n, work + indwrk, &n, A, &lda, 1);
+  if (sigma != 0.0) {
+    const double r = 1.0 / sigma;
+    const int inc = 1;
+    lib.dscal(&n, &r, W, &inc);
+  }
+  return info;
+}
+
+// Reference ZHEEVD with JOBZ 'V', UPLO 'L', n > 1; returns INFO.
+int complex_driver(const SolverLibrary& lib, int n, cd* A, int lda, double* W, cd* work,
+                   int lwork, double* rwork, int lrwork, int* iwork, int liwork) {
+  SolverTeam team(lib);
+  const double anrm = lib.zlanhe("M", "L", &n, A, &lda, rwork, 1, 1);
+  const double sigma = scaling_factor(lib, anrm);
+  int info = 0;
+  if (sigma != 0.0) {
+    const int zero = 0;
+    const double one = 1.0;
+    lib.zlascl("L", &zero, &zero, &one, &sigma, &n, &n, A, &lda, &info, 1);
+  }
+  const int inde = 0, indtau = 0, indwrk = indtau + n, indrwk = inde + n;
+  const int indwk2 = indwrk + n * n;
+  const int llwork = lwork - indwrk, llwrk2 = lwork - indwk2, llrwk = lrwork - indrwk;
+  reduce_complex(lib, team, n, A, lda, W, rwork + inde, work + indtau, work + indwrk, llwork);
+  team.follow_load();
+  lib.zstedc("I", &n, W, rwork + inde, work + indwrk, &n, work + indwk2, &llwrk2, rwork + indrwk,
+             &llrwk, iwork, &liwork, &info, 1);
+  team.follow_load();
+  back_transform_complex(lib, team, n, A, lda, work + indtau, work + indwrk, n, work + indwk2,
+                         llwrk2);
+  lib.zlacpy("A", &n, &n, work + indwrk, &n, A, &lda, 1);
+  if (sigma != 0.0) {
+    const int imax = info == 0 ? n : info - 1;
+    const double r = 1.0 / sigma;
+    const int inc = 1;
+    lib.dscal(&imax, &r, W, &inc);
+  }
+  return info;
+}
+
 }  // namespace
 
+// The composed driver serves the calls of the program (eigenvectors of the lower triangle
+// of a matrix of order above 1, work lists at least the documented minimum, as the library
+// tests them); any other call goes to the library's own driver whole.
 void DSYEVD(char JOBZ, char UPLO, std::int64_t N, double* A, std::int64_t LDA, double* W,
             double* WORK, std::int64_t LWORK, std::int64_t* IWORK, std::int64_t LIWORK) {
   const int n = narrow(N), lda = narrow(LDA), lwork = narrow(LWORK), liwork = narrow(LIWORK);
   std::vector<int> iwork = int_work(LIWORK);
   int info = 0;
   const SolverLibrary& lib = library();
-  const int team = set_solver_threads(lib);
-  lib.dsyevd(&JOBZ, &UPLO, &n, A, &lda, W, WORK, &lwork, iwork.data(), &liwork, &info, 1, 1);
-  note_team(team);
+  const bool composed = JOBZ == 'V' && UPLO == 'L' && n > 1 && lda >= n &&
+                        LWORK >= 2 * N * N + 6 * N + 1 && LIWORK >= 5 * N + 3;
+  if (composed) {
+    info = real_driver(lib, n, A, lda, W, WORK, lwork, iwork.data(), liwork);
+  } else {
+    SolverTeam team(lib);
+    lib.dsyevd(&JOBZ, &UPLO, &n, A, &lda, W, WORK, &lwork, iwork.data(), &liwork, &info, 1, 1);
+  }
   widen_back(iwork, IWORK, LIWORK);
   if (info != 0) throw SolverFailure(info);
 }
@@ -289,10 +569,15 @@ void ZHEEVD(char JOBZ, char UPLO, std::int64_t N, std::complex<double>* A, std::
   std::vector<int> iwork = int_work(LIWORK);
   int info = 0;
   const SolverLibrary& lib = library();
-  const int team = set_solver_threads(lib);
-  lib.zheevd(&JOBZ, &UPLO, &n, A, &lda, W, WORK, &lwork, RWORK, &lrwork, iwork.data(), &liwork,
-             &info, 1, 1);
-  note_team(team);
+  const bool composed = JOBZ == 'V' && UPLO == 'L' && n > 1 && lda >= n && LWORK >= N * N + 2 * N &&
+                        LRWORK >= 2 * N * N + 5 * N + 1 && LIWORK >= 5 * N + 3;
+  if (composed) {
+    info = complex_driver(lib, n, A, lda, W, WORK, lwork, RWORK, lrwork, iwork.data(), liwork);
+  } else {
+    SolverTeam team(lib);
+    lib.zheevd(&JOBZ, &UPLO, &n, A, &lda, W, WORK, &lwork, RWORK, &lrwork, iwork.data(), &liwork,
+               &info, 1, 1);
+  }
   widen_back(iwork, IWORK, LIWORK);
   if (info != 0) throw SolverFailure(info);
 }

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <vector>
 
+#include "io/memory_limits.hpp"
 #include "io/run_stop.hpp"
 
 namespace quorvel::io {
@@ -155,7 +156,7 @@ long long injected_available_memory = -1;
 
 // MemAvailable of /proc/meminfo in bytes (what the kernel can give without swapping,
 // evictable page cache included), or nothing when it cannot be read.
-std::optional<std::uint64_t> available_memory() {
+std::optional<std::uint64_t> machine_available_memory() {
   if (injected_available_memory >= 0) return static_cast<std::uint64_t>(injected_available_memory);
   std::FILE* f = std::fopen("/proc/meminfo", "re");
   if (f == nullptr) return std::nullopt;
@@ -169,6 +170,18 @@ std::optional<std::uint64_t> available_memory() {
     }
   std::fclose(f);
   return bytes;
+}
+
+// The memory the run may still take: the machine's available memory, or less where a memory
+// limit of the process's control groups leaves less (a batch job's or a container's limit,
+// which MemAvailable does not show; memory-file pages count against it and cannot be
+// reclaimed without swap, so a memory file beyond it ends the run by the out-of-memory
+// killer). Nothing when neither can be read.
+std::optional<std::uint64_t> available_memory() {
+  const std::optional<std::uint64_t> machine = machine_available_memory();
+  const std::optional<std::uint64_t> group = control_group_room();
+  if (machine && group) return std::min(*machine, *group);
+  return machine ? machine : group;
 }
 
 // Can the machine's memory hold a memory file of `bytes` beside `resident` bytes of the run:

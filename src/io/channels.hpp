@@ -54,8 +54,9 @@ void open_binary_scratch(int unit);
 // The scratch file of `unit` is to hold about `bytes` while the run keeps about `resident`
 // bytes resident besides. A memory file takes RAM that nothing can evict (there may be no
 // swap), where a file on disk lives in evictable page cache: the scratch file stays in memory
-// only where the machine's available memory (MemAvailable) exceeds twice `bytes` plus
-// `resident`; otherwise it moves, records and position kept, to an unnamed file in the
+// only where the available memory exceeds twice `bytes` plus `resident`; the available
+// memory is the machine's (MemAvailable), or the room that a memory limit of the process's
+// control groups leaves where that is less (control_group_room); otherwise it moves, records and position kept, to an unnamed file in the
 // working directory. Memory that cannot be read leaves it where it is. A memory file is also
 // looked at again each time it doubles from 64 MB on, and moves when the available memory is
 // no longer twice its size.

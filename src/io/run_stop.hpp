@@ -18,15 +18,45 @@ inline constexpr int kExitFileLayer = 2;   // the file layer failed (report on s
 
 // The run stops after an error line that is already on the output channel. `word` is the
 // stop word written to standard error on a line of its own ("NDD2", "GOTO-FEHLER"), or empty.
+//
+// On a thread where error lines are deferred (defer_error_lines: the threads of the work
+// team) the line is not written but carried in the RunStop, and the thread that started the
+// work writes it (write_deferred_line_and_stop).
 class RunStop : public std::runtime_error {
  public:
   explicit RunStop(std::string word = {})
       : std::runtime_error("run stopped after an error line"), word_(std::move(word)) {}
   const std::string& word() const { return word_; }
 
+  // The error line not yet written (with its status number, when it has one).
+  bool deferred() const { return deferred_; }
+  const std::string& deferred_text() const { return text_; }
+  bool deferred_has_status() const { return has_status_; }
+  std::int64_t deferred_status() const { return status_; }
+  static RunStop with_deferred_line(std::string text, std::string word, bool has_status,
+                                    std::int64_t status) {
+    RunStop r(std::move(word));
+    r.deferred_ = true;
+    r.text_ = std::move(text);
+    r.has_status_ = has_status;
+    r.status_ = status;
+    return r;
+  }
+
  private:
   std::string word_;
+  bool deferred_ = false;
+  std::string text_;
+  bool has_status_ = false;
+  std::int64_t status_ = 0;
 };
+
+// Error lines of this thread are carried in the RunStop instead of being written (true), or
+// written at once (false, the default).
+void defer_error_lines(bool on);
+
+// Writes the deferred line of `stop` on the output channel and stops as it would have.
+[[noreturn]] void write_deferred_line_and_stop(const RunStop& stop);
 
 // A failure of the file layer: open, read past end, conversion, write. `what()` is the report.
 class FileLayerError : public std::runtime_error {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "algebra/algebra.hpp"
+#include "algebra/work_team.hpp"
 #include "io/capacities.hpp"
 #include "io/channels.hpp"
 #include "io/fortran_format.hpp"
@@ -42,6 +43,28 @@ double* up_array(int r) {
 
 // Zero-based position of element (i, j), 1 <= j <= i, in a packed lower triangle.
 std::int64_t packed(std::int64_t i, std::int64_t j) { return i * (i - 1) / 2 + j - 1; }
+
+// Pieces into which the rows of a matrix are split for the work team: row i of the packed
+// triangle holds i elements, and the pieces hold about equal numbers of them.
+constexpr std::int64_t kRowPieces = 64;
+
+// Calls rows(i0, i1) for ranges of rows [i0, i1) that cover 1..n, on the work team. Each
+// range writes only the packed elements of its own rows.
+template <class F>
+void for_row_ranges(std::int64_t n, const F& rows) {
+  const std::int64_t pieces = std::min(kRowPieces, std::max<std::int64_t>(n, 1));
+  algebra::parallel_ranges(pieces, 1, [&](std::int64_t k0, std::int64_t k1) {
+    for (std::int64_t k = k0; k < k1; ++k)
+      rows(algebra::triangle_row_boundary(n, pieces, k), algebra::triangle_row_boundary(n, pieces, k + 1));
+  });
+}
+
+// HPACK(1..NPACK) := 0.
+void clear_packed(double* HPACK, std::int64_t NPACK) {
+  algebra::parallel_ranges(NPACK, std::int64_t{1} << 18, [=](std::int64_t p0, std::int64_t p1) {
+    std::fill(HPACK + p0, HPACK + p1, 0.0);
+  });
+}
 
 // The basis as the matrix builders see it: quantum numbers of state i (1-based) and a
 // small id per distinct term (running index, 2L, 2S).
@@ -189,15 +212,17 @@ void build_spin_orbit(const BasisView& basis, const std::int64_t* IBAS, const st
     first.add(basis.find(list_entry(ISOL, r, 1), list_entry(ISOL, r, 2), list_entry(ISOL, r, 3)),
               basis.find(list_entry(ISOL, r, 4), list_entry(ISOL, r, 5), list_entry(ISOL, r, 6)),
               r - 1);
-  for (std::int64_t i = 1; i <= basis.size(); ++i)
-    for (std::int64_t j = 1; j <= i; ++j) {
-      if (basis.m2(i) != basis.m2(j) || basis.j2(i) != basis.j2(j)) continue;
-      const std::int64_t r = first.either(basis.term(j), basis.term(i)) + 1;
-      if (r <= 0 || list_entry(ISOL, r, 8) == 0) continue;
-      HPACK[packed(i, j)] = algebra::SOFAC(IBAS, j, i, XL, NBMAX) *
-                            reduced_value(list_entry(ISOL, r, 7), list_entry(ISOL, r, 8),
-                                          list_entry(ISOL, r, 9));
-    }
+  for_row_ranges(basis.size(), [&](std::int64_t i0, std::int64_t i1) {
+    for (std::int64_t i = i0; i < i1; ++i)
+      for (std::int64_t j = 1; j <= i; ++j) {
+        if (basis.m2(i) != basis.m2(j) || basis.j2(i) != basis.j2(j)) continue;
+        const std::int64_t r = first.either(basis.term(j), basis.term(i)) + 1;
+        if (r <= 0 || list_entry(ISOL, r, 8) == 0) continue;
+        HPACK[packed(i, j)] = algebra::SOFAC(IBAS, j, i, XL, NBMAX) *
+                              reduced_value(list_entry(ISOL, r, 7), list_entry(ISOL, r, 8),
+                                            list_entry(ISOL, r, 9));
+      }
+  });
 }
 
 // Listing of the V(11) or U(k) list: title, formula and column titles, then the first
@@ -245,12 +270,12 @@ FirstRowIndex crystal_field_index(const BasisView& basis, const std::int64_t* IC
   return first;
 }
 
-// One pass of a crystal-field matrix: the elements whose column state's MJ exceeds the row
-// state's by Q, times f, into HPACK and the rank's sum.
+// One pass of a crystal-field matrix over rows i0..i1-1: the elements whose column state's
+// MJ exceeds the row state's by Q, times f, into HPACK and the rank's sum.
 void crystal_field_pass(const BasisView& basis, const std::int64_t* IBAS, const std::int64_t* ICFL,
                         const FirstRowIndex& first, std::int64_t K, std::int64_t Q, double f,
-                        double* HPACK, double* UP) {
-  for (std::int64_t i = 1; i <= basis.size(); ++i)
+                        double* HPACK, double* UP, std::int64_t i0, std::int64_t i1) {
+  for (std::int64_t i = i0; i < i1; ++i)
     for (std::int64_t j = 1; j <= i; ++j) {
       if (basis.m2(j) - basis.m2(i) != 2 * Q || basis.s2(i) != basis.s2(j)) continue;
       if (std::abs(basis.j2(i) - basis.j2(j)) > 2 * K) continue;
@@ -275,17 +300,24 @@ void build_crystal_field(const SetupHead& head, const BasisView& basis, const st
     for (std::int64_t q = 0; q <= K; ++q) {
       ++KQ;
       if (head.KQZERO[KQ - 1]) continue;
-      std::fill(HPACK, HPACK + NPACK, 0.0);
-      if (NCF > 0) {
-        crystal_field_pass(basis, IBAS, ICFL, first, K, q, 1.0, HPACK, UP);
-        if (q > 0) crystal_field_pass(basis, IBAS, ICFL, first, K, -q, q % 2 == 0 ? 1.0 : -1.0, HPACK, UP);
-      }
+      clear_packed(HPACK, NPACK);
+      // The two passes of a row range write different elements (MJ differences +q and -q),
+      // so each range does both.
+      if (NCF > 0)
+        for_row_ranges(basis.size(), [&](std::int64_t i0, std::int64_t i1) {
+          crystal_field_pass(basis, IBAS, ICFL, first, K, q, 1.0, HPACK, UP, i0, i1);
+          if (q > 0)
+            crystal_field_pass(basis, IBAS, ICFL, first, K, -q, q % 2 == 0 ? 1.0 : -1.0, HPACK, UP,
+                               i0, i1);
+        });
       write_packed(HPACK, NPACK);
       if (head.CFREAL == 1 || q == 0) continue;
       // Imaginary part: the +q part (row state with the smaller MJ) changes sign.
-      for (std::int64_t i = 1; i <= basis.size(); ++i)
-        for (std::int64_t j = 1; j <= i; ++j)
-          if (basis.m2(i) < basis.m2(j)) HPACK[packed(i, j)] = -HPACK[packed(i, j)];
+      for_row_ranges(basis.size(), [&](std::int64_t i0, std::int64_t i1) {
+        for (std::int64_t i = i0; i < i1; ++i)
+          for (std::int64_t j = 1; j <= i; ++j)
+            if (basis.m2(i) < basis.m2(j)) HPACK[packed(i, j)] = -HPACK[packed(i, j)];
+      });
       write_packed(HPACK, NPACK);
     }
   }
@@ -321,11 +353,11 @@ void write_hand_over(const SetupHead& head, double* HPACK, const std::int64_t* I
   place_hand_over_file(head, NBAS, NPACK);
   write_head_records(head, NPACK, NBAS);
   for (int k = 1; k <= LQN; ++k) {
-    std::fill(HPACK, HPACK + NPACK, 0.0);
+    clear_packed(HPACK, NPACK);
     build_electrostatic(k, basis, IELL, NEL, HPACK, listing);
     write_packed(HPACK, NPACK);
   }
-  std::fill(HPACK, HPACK + NPACK, 0.0);
+  clear_packed(HPACK, NPACK);
   build_spin_orbit(basis, IBAS, ISOL, NSO, HPACK);
   if (listing) list_spin_orbit(ISOL, NSO);
   write_packed(HPACK, NPACK);

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "algebra/lapack.hpp"
+#include "algebra/work_team.hpp"
 #include "io/channels.hpp"
 #include "io/run_stop.hpp"
 #include "run/run_steps.hpp"
@@ -20,23 +21,41 @@ namespace {
 // A coefficient below 0.001 cm-1 in magnitude, or not a number, adds nothing.
 bool enters(double C) { return !(std::abs(C) < 0.001) && !std::isnan(C); }
 
+// Columns a piece of the work team takes in the column-wise loops.
+constexpr std::int64_t kColumnGrain = 32;
+// Elements a piece takes in the element-wise loops over a packed record.
+constexpr std::int64_t kElementGrain = std::int64_t{1} << 18;
+
 void zero_block(double* M, std::int64_t N) {
-  for (std::int64_t j = 0; j < N; ++j)
-    std::fill(M + at(0, j), M + at(N, j), 0.0);
+  algebra::parallel_ranges(N, kColumnGrain, [=](std::int64_t j0, std::int64_t j1) {
+    for (std::int64_t j = j0; j < j1; ++j) std::fill(M + at(0, j), M + at(N, j), 0.0);
+  });
+}
+
+void zero_list(double* U, std::int64_t n) {
+  algebra::parallel_ranges(n, kElementGrain, [=](std::int64_t p0, std::int64_t p1) {
+    std::fill(U + p0, U + p1, 0.0);
+  });
 }
 
 // M(i, j) += c BUF(p) over the lower triangle, for the packed record BUF (row by row:
 // element (i, j), j <= i, 0-based, at i(i+1)/2 + j). The rows are taken in bands so that
 // the column-major matrix is written in contiguous runs while the band's part of the record
-// stays in cache.
+// stays in cache; the bands, which write disjoint rows, are the pieces of the work team.
 void add_packed(const double* BUF, std::int64_t N, double* M, double c) {
   constexpr std::int64_t kBand = 64;
-  for (std::int64_t i0 = 0; i0 < N; i0 += kBand) {
-    const std::int64_t i1 = std::min(i0 + kBand, N);
+  algebra::parallel_ranges(N, kBand, [=](std::int64_t i0, std::int64_t i1) {
     for (std::int64_t j = 0; j < i1; ++j)
       for (std::int64_t i = std::max(i0, j); i < i1; ++i)
         M[at(i, j)] += c * BUF[i * (i + 1) / 2 + j];
-  }
+  });
+}
+
+// U(p) += E1 BUF(p) over a packed record.
+void add_to_packed(double* U, const double* BUF, std::int64_t NPACK, double E1) {
+  algebra::parallel_ranges(NPACK, kElementGrain, [=](std::int64_t p0, std::int64_t p1) {
+    for (std::int64_t p = p0; p < p1; ++p) U[p] += E1 * BUF[p];
+  });
 }
 
 // Reads one packed record into BUF, always; when C enters, adds C times it into the lower
@@ -51,8 +70,7 @@ void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C
     r.get(std::span<double>(BUF, static_cast<std::size_t>(NPACK)));
   }
   TimedStep t(Step::Assembly);
-  if (U != nullptr)
-    for (std::int64_t p = 0; p < NPACK; ++p) U[p] += E1 * BUF[p];
+  if (U != nullptr) add_to_packed(U, BUF, NPACK, E1);
   if (enters(C)) add_packed(BUF, N, H, C);
 }
 
@@ -150,10 +168,12 @@ void diagonalise_real(std::int64_t N, const RunArrays& a) {
   require_finite_spread(a.W, N);
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
-  for (std::int64_t c = 0; c < N; ++c) {
-    const double* src = a.HR + at(0, order[static_cast<std::size_t>(c)]);
-    std::copy(src, src + N, a.VR2 + at(0, c));
-  }
+  algebra::parallel_ranges(N, kColumnGrain, [&](std::int64_t c0, std::int64_t c1) {
+    for (std::int64_t c = c0; c < c1; ++c) {
+      const double* src = a.HR + at(0, order[static_cast<std::size_t>(c)]);
+      std::copy(src, src + N, a.VR2 + at(0, c));
+    }
+  });
 }
 
 // The complex Hamiltonian is built in VC, which the solver overwrites with the eigenvectors;
@@ -161,8 +181,10 @@ void diagonalise_real(std::int64_t N, const RunArrays& a) {
 void diagonalise_complex(std::int64_t N, const RunArrays& a) {
   {
     TimedStep t(Step::Assembly);
-    for (std::int64_t j = 0; j < N; ++j)
-      for (std::int64_t i = 0; i < N; ++i) a.VC[at(i, j)] = {a.HR[at(i, j)], a.HI[at(i, j)]};
+    algebra::parallel_ranges(N, kColumnGrain, [&](std::int64_t j0, std::int64_t j1) {
+      for (std::int64_t j = j0; j < j1; ++j)
+        for (std::int64_t i = 0; i < N; ++i) a.VC[at(i, j)] = {a.HR[at(i, j)], a.HI[at(i, j)]};
+    });
   }
   {
     io::LargeArray<std::complex<double>> work;
@@ -186,8 +208,10 @@ void diagonalise_complex(std::int64_t N, const RunArrays& a) {
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
   permute_columns(a.VC, N, order);
-  for (std::int64_t c = 0; c < N; ++c)
-    for (std::int64_t i = 0; i < N; ++i) a.VR2[at(i, c)] = a.VC[at(i, c)].real();
+  algebra::parallel_ranges(N, kColumnGrain, [&](std::int64_t c0, std::int64_t c1) {
+    for (std::int64_t c = c0; c < c1; ++c)
+      for (std::int64_t i = 0; i < N; ++i) a.VR2[at(i, c)] = a.VC[at(i, c)].real();
+  });
 }
 
 }  // namespace
@@ -200,7 +224,7 @@ void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const Run
     // HI is read only by the complex problem.
     zero_block(a.HR, N);
     if (h.CFREAL != 1) zero_block(a.HI, N);
-    for (double* u : U) std::fill(u, u + NPACK, 0.0);
+    for (double* u : U) zero_list(u, NPACK);
     // VC is read only in the complex problem, which overwrites its NBAS block; in the real
     // problem it keeps what the main routine reserved (zeros), untouched.
   }

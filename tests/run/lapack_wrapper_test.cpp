@@ -88,8 +88,8 @@ struct Probe {
   int status = -1;
 };
 
-Probe run_probe(const std::string& prefix) {
-  const std::string command = prefix + " timeout 120 " QUORVEL_SOLVER_THREADS_PROBE " 2>&1";
+Probe run_probe(const std::string& prefix, const char* probe = QUORVEL_SOLVER_THREADS_PROBE) {
+  const std::string command = prefix + " timeout 120 " + probe + " 2>&1";
   Probe p;
   std::FILE* f = ::popen(command.c_str(), "r");
   if (f == nullptr) return p;
@@ -157,6 +157,17 @@ TEST(LapackWrapper, AddressSpaceLimitSizesTheTeam) {
       EXPECT_EQ(p.out, "no room\n");
     }
   }
+}
+
+// The wrapper composes DSYEVD and ZHEEVD of the library's steps so that the team can follow
+// the load between them; at the same team its results are those of the library's own
+// drivers to the last bit, for orders around the panel width, leading dimensions above the
+// order, matrices that the drivers scale, and both back-transformations of the complex
+// driver.
+TEST(LapackWrapper, ComposedDriversAgreeBitForBitWithTheLibrarys) {
+  const Probe p = run_probe("env OPENBLAS_NUM_THREADS=1", QUORVEL_SOLVER_IDENTITY_PROBE);
+  EXPECT_EQ(p.status, 0) << p.out;
+  EXPECT_EQ(p.out, "identical\n");
 }
 
 }  // namespace
