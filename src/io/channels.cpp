@@ -623,6 +623,35 @@ void BinaryRecordReader::get(std::span<double> dst) { take(dst.data(), dst.size_
 void BinaryRecordReader::get(std::span<std::complex<double>> dst) {
   take(dst.data(), dst.size_bytes());
 }
+FilePart BinaryRecordReader::skip_part(std::size_t bytes) {
+  Channel& c = open_slot(unit_, Kind::Binary);
+  if (bytes > left_) fail(unit_, c, "read past end of record");
+  const long at = std::ftell(c.stream);
+  if (at < 0) fail_errno(unit_, c, "read failed");
+  // The seek drops what the stream had read ahead; the stretch is read from the descriptor.
+  if (std::fseek(c.stream, at + static_cast<long>(bytes), SEEK_SET) != 0) fail_errno(unit_, c, "read failed");
+  left_ -= bytes;
+  return FilePart{unit_, c.fd, static_cast<std::uint64_t>(at), bytes};
+}
+
+void read_file_part(const FilePart& part, std::size_t from, void* dst, std::size_t n) {
+  const Channel& c = slot(part.unit);
+  if (from > part.bytes || n > part.bytes - from) fail(part.unit, c, "read past end of record");
+  char* p = static_cast<char*>(dst);
+  auto at = static_cast<off_t>(part.offset + from);
+  while (n > 0) {
+    const ssize_t k = ::pread(part.fd, p, n, at);
+    if (k < 0) {
+      if (errno == EINTR) continue;
+      fail_errno(part.unit, c, "read failed");
+    }
+    if (k == 0) fail(part.unit, c, "read past end of file");
+    p += k;
+    at += k;
+    n -= static_cast<std::size_t>(k);
+  }
+}
+
 std::string BinaryRecordReader::get_text(std::size_t chars) {
   std::string s(chars, ' ');
   take(s.data(), chars);

@@ -122,6 +122,20 @@ inline BinaryItem binary_text(std::string_view s) { return {s.data(), s.size()};
 // Writes one record made of the items in order.
 void write_binary_record(int unit, std::initializer_list<BinaryItem> items);
 
+// A stretch of a binary channel's file that a reader has moved past: `bytes` bytes from
+// `offset`, to be read with read_file_part.
+struct FilePart {
+  int unit = -1;
+  int fd = -1;
+  std::uint64_t offset = 0;
+  std::size_t bytes = 0;
+};
+
+// Reads `n` bytes of `part`, from byte `from` of it, into dst. Parts of one stretch may be
+// read by several threads at the same time; nothing else may use the channel meanwhile. A
+// failed read, or one beyond the end of the file, is a FileLayerError.
+void read_file_part(const FilePart& part, std::size_t from, void* dst, std::size_t n);
+
 // Reads the next record of a binary channel. Items are taken from its start; a read that
 // asks for more than the record holds is a FileLayerError, and the part of the record that
 // is not read is skipped. The end of the file is a FileLayerError.
@@ -139,6 +153,9 @@ class BinaryRecordReader {
   void get(std::span<double> dst);
   void get(std::span<std::complex<double>> dst);
   std::string get_text(std::size_t chars);
+  // Moves past the next `bytes` of the record and tells where they stand in the file, for a
+  // caller that reads them in parts (read_file_part), maybe from several threads.
+  FilePart skip_part(std::size_t bytes);
   std::size_t bytes_left() const { return left_; }
 
  private:

@@ -38,40 +38,42 @@ void zero_list(double* U, std::int64_t n) {
   });
 }
 
-// M(i, j) += c BUF(p) over the lower triangle, for the packed record BUF (row by row:
-// element (i, j), j <= i, 0-based, at i(i+1)/2 + j). The rows are taken in bands so that
-// the column-major matrix is written in contiguous runs while the band's part of the record
-// stays in cache; the bands, which write disjoint rows, are the pieces of the work team.
-void add_packed(const double* BUF, std::int64_t N, double* M, double c) {
-  constexpr std::int64_t kBand = 64;
-  algebra::parallel_ranges(N, kBand, [=](std::int64_t i0, std::int64_t i1) {
-    for (std::int64_t j = 0; j < i1; ++j)
-      for (std::int64_t i = std::max(i0, j); i < i1; ++i)
-        M[at(i, j)] += c * BUF[i * (i + 1) / 2 + j];
-  });
-}
-
-// U(p) += E1 BUF(p) over a packed record.
-void add_to_packed(double* U, const double* BUF, std::int64_t NPACK, double E1) {
-  algebra::parallel_ranges(NPACK, kElementGrain, [=](std::int64_t p0, std::int64_t p1) {
-    for (std::int64_t p = p0; p < p1; ++p) U[p] += E1 * BUF[p];
-  });
-}
-
-// Reads one packed record into BUF, always; when C enters, adds C times it into the lower
-// triangle of H. When U is given (the real crystal-field records, with E1 entering), adds E1
-// times the record into the packed U: the records of one rank fill disjoint positions, so U
-// receives E1 times the sum of that rank's real records.
+// Reads one packed record of NPACK doubles into BUF, always; when U is given (the real
+// crystal-field records, with E1 entering), adds E1 times it into the packed U: the records
+// of one rank fill disjoint positions, so U receives E1 times the sum of that rank's real
+// records; when C enters, adds C times it into the lower triangle of H. The record holds
+// the lower triangle row by row (element (i, j), j <= i, 0-based, at i(i+1)/2 + j), so a
+// band of rows is one stretch of it: the bands are the pieces of the work team, each read
+// from the file and added while it is in cache, the column-major H written in contiguous
+// runs. Bands write disjoint rows of H and positions of BUF and U.
 void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C, double* U,
             double E1) {
+  io::FilePart part;
   {
     TimedStep t(Step::ReadHandOver);
     io::BinaryRecordReader r(io::kHandOver);
-    r.get(std::span<double>(BUF, static_cast<std::size_t>(NPACK)));
+    part = r.skip_part(static_cast<std::size_t>(NPACK) * sizeof(double));
   }
   TimedStep t(Step::Assembly);
-  if (U != nullptr) add_to_packed(U, BUF, NPACK, E1);
-  if (enters(C)) add_packed(BUF, N, H, C);
+  const bool add = enters(C);
+  constexpr std::int64_t kBand = 64;
+  algebra::parallel_ranges(N, kBand, [=](std::int64_t i0, std::int64_t i1) {
+    const std::int64_t p0 = i0 * (i0 + 1) / 2, p1 = std::min(i1 * (i1 + 1) / 2, NPACK);
+    if (p1 <= p0) return;
+    io::read_file_part(part, static_cast<std::size_t>(p0) * sizeof(double), BUF + p0,
+                       static_cast<std::size_t>(p1 - p0) * sizeof(double));
+    if (U != nullptr)
+      for (std::int64_t p = p0; p < p1; ++p) U[p] += E1 * BUF[p];
+    if (!add) return;
+    for (std::int64_t j = 0; j < i1; ++j)
+      for (std::int64_t i = std::max(i0, j); i < i1; ++i) H[at(i, j)] += C * BUF[i * (i + 1) / 2 + j];
+  });
+  // A record longer than the triangle of N (NPACK is N(N+1)/2 for the setup phase's records)
+  // is read whole all the same.
+  const std::int64_t tri = N * (N + 1) / 2;
+  if (NPACK > tri)
+    io::read_file_part(part, static_cast<std::size_t>(tri) * sizeof(double), BUF + tri,
+                       static_cast<std::size_t>(NPACK - tri) * sizeof(double));
 }
 
 double* intensity_matrix(std::int64_t K) {

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <complex>
 
+#include "algebra/work_team.hpp"
 #include "run/run_steps.hpp"
 #include "run/run_timing.hpp"
 
@@ -35,17 +36,26 @@ class Amplitudes {
     for (std::int64_t b = 0; b < N; ++b)
       for (std::int64_t gs = 0; gs < NGRD; ++gs) G[static_cast<std::size_t>(b)] += conj_of(V[at(b, gs)]);
     for (auto& y : Y_) y.assign(static_cast<std::size_t>(N), C(0.0));
-    std::size_t p = 0;
-    for (std::int64_t i = 0; i < N; ++i)
-      for (std::int64_t j = 0; j <= i; ++j, ++p) {
-        const double u[3] = {U[0][p], U[1][p], U[2][p]};
-        if (below_eps(std::abs(u[0]) + std::abs(u[1]) + std::abs(u[2]))) continue;
-        const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(j);
-        for (int k = 0; k < 3; ++k) {
-          Y_[k][J] += u[k] * G[I];             // b = i, a = j
-          if (i != j) Y_[k][I] += u[k] * G[J];  // b = j, a = i
+    // Each Y_k(a) receives its terms in the order of the packed elements (row by row). The
+    // work team takes ranges of a; a range goes through the elements in that order and adds
+    // only the terms of its own a, so every Y_k(a) is the same sum in the same order.
+    algebra::parallel_ranges(N, 64, [&](std::int64_t a0, std::int64_t a1) {
+      for (std::int64_t i = a0; i < N; ++i) {
+        const bool own_row = i < a1;
+        const std::int64_t j0 = own_row ? 0 : a0, j1 = own_row ? i : std::min(a1 - 1, i);
+        for (std::int64_t j = j0; j <= j1; ++j) {
+          const auto p = static_cast<std::size_t>(i * (i + 1) / 2 + j);
+          const double u[3] = {U[0][p], U[1][p], U[2][p]};
+          if (below_eps(std::abs(u[0]) + std::abs(u[1]) + std::abs(u[2]))) continue;
+          const auto I = static_cast<std::size_t>(i), J = static_cast<std::size_t>(j);
+          const bool own_j = j >= a0 && j < a1;
+          for (int k = 0; k < 3; ++k) {
+            if (own_j) Y_[k][J] += u[k] * G[I];             // b = i, a = j
+            if (own_row && i != j) Y_[k][I] += u[k] * G[J];  // b = j, a = i
+          }
         }
       }
+    });
   }
 
   // |AMPk|^2 for k = 2, 4, 6, with s(a) = c(a, p) (+ c(a, q) when q >= 0) and t(a) = c(a, p).
@@ -75,21 +85,28 @@ void state_intensities(const C* V, const HandOverHead& h, std::int64_t NGRD,
   const bool odd = h.NCONF % 2 == 1;
   if ((odd && N < 3) || (!odd && N < 2)) return;
   const Amplitudes<C> amp(V, N, NGRD, U);
+  // The states (pairs) are independent: the work team takes ranges of them.
   if (!odd) {
     const double n = static_cast<double>(NGRD);
-    for (std::int64_t i = 1; i < N; ++i) {
-      const auto a2 = amp.squared_amplitudes(i, -1);
-      st.XINT[static_cast<std::size_t>(i)] = om[0] / n * a2[0] + om[1] / n * a2[1] + om[2] / n * a2[2];
-    }
+    algebra::parallel_ranges(N - 1, 16, [&](std::int64_t k0, std::int64_t k1) {
+      for (std::int64_t i = k0 + 1; i < k1 + 1; ++i) {
+        const auto a2 = amp.squared_amplitudes(i, -1);
+        st.XINT[static_cast<std::size_t>(i)] = om[0] / n * a2[0] + om[1] / n * a2[1] + om[2] / n * a2[2];
+      }
+    });
     return;
   }
   // Kramers pairs (3,4), (5,6), ...: the amplitude of the sum of the pair's two vectors.
-  for (std::int64_t p = 2; p + 1 < N; p += 2) {
-    const auto a2 = amp.squared_amplitudes(p, p + 1);
-    const double x = 0.25 * (om[0] * a2[0] + om[1] * a2[1] + om[2] * a2[2]);
-    st.XINT[static_cast<std::size_t>(p)] = x;
-    st.XINT[static_cast<std::size_t>(p + 1)] = x;
-  }
+  const std::int64_t pairs = (N - 2) / 2;
+  algebra::parallel_ranges(pairs, 16, [&](std::int64_t k0, std::int64_t k1) {
+    for (std::int64_t k = k0; k < k1; ++k) {
+      const std::int64_t p = 2 + 2 * k;
+      const auto a2 = amp.squared_amplitudes(p, p + 1);
+      const double x = 0.25 * (om[0] * a2[0] + om[1] * a2[1] + om[2] * a2[2]);
+      st.XINT[static_cast<std::size_t>(p)] = x;
+      st.XINT[static_cast<std::size_t>(p + 1)] = x;
+    }
+  });
 }
 
 // Groups of degenerate states above the ground level, each measured from its first state,
