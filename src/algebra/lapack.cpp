@@ -289,8 +289,9 @@ int team_beside(int others) {
 // solver would otherwise meet a team of the full size, whose members wait at every one of
 // the many small parallel regions of the tridiagonal reduction for those that share a core
 // (one DSYEVD of 3432 states took minutes instead of 2 s when four busy processes started
-// beside its team of eight). The team shrinks at the first step that sees the load and grows
-// again when two steps in a row see the cores free.
+// beside its team of eight). The team changes when two looks in a row see the same change:
+// a kernel thread or a short process that is runnable at one look does not cost the call a
+// member (and the library the start of a new thread when it comes back).
 class SolverTeam {
  public:
   explicit SolverTeam(const SolverLibrary& lib) : lib_(lib) {
@@ -316,24 +317,26 @@ class SolverTeam {
     note_team(size_);  // the buffers of the team so far are mapped
     const int n = team_beside(other_runnable_tasks_now());
     if (n < 1 || n == size_) {
-      wanted_larger_ = false;
+      seen_ = 0;
       return;
     }
-    if (n > size_ && !wanted_larger_) {
-      wanted_larger_ = true;
+    // A smaller team is taken as the larger of the two looks, a larger one as the smaller.
+    if (seen_ == 0 || (seen_ < size_) != (n < size_)) {
+      seen_ = n;
       return;
     }
-    wanted_larger_ = false;
-    size_ = n;
-    largest_ = std::max(largest_, n);
-    lib_.set_num_threads(n);
+    const int take = n < size_ ? std::max(n, seen_) : std::min(n, seen_);
+    seen_ = 0;
+    size_ = take;
+    largest_ = std::max(largest_, take);
+    lib_.set_num_threads(take);
   }
 
  private:
   const SolverLibrary& lib_;
   int size_ = 1;
   int largest_ = 1;
-  bool wanted_larger_ = false;
+  int seen_ = 0;  // the team the last look asked for, when it differed; 0 when none
   std::chrono::steady_clock::time_point last_;
 };
 

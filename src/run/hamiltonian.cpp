@@ -26,9 +26,10 @@ constexpr std::int64_t kColumnGrain = 32;
 // Elements a piece takes in the element-wise loops over a packed record.
 constexpr std::int64_t kElementGrain = std::int64_t{1} << 18;
 
-void zero_block(double* M, std::int64_t N) {
+template <class T>
+void zero_block(T* M, std::int64_t N) {
   algebra::parallel_ranges(N, kColumnGrain, [=](std::int64_t j0, std::int64_t j1) {
-    for (std::int64_t j = j0; j < j1; ++j) std::fill(M + at(0, j), M + at(N, j), 0.0);
+    for (std::int64_t j = j0; j < j1; ++j) std::fill(M + at(0, j), M + at(N, j), T(0.0));
   });
 }
 
@@ -38,6 +39,19 @@ void zero_list(double* U, std::int64_t n) {
   });
 }
 
+// A matrix that ADDMAT adds into: element (i, j) at H[stride * at(i, j)]. Stride 1 is a
+// real matrix (HR); stride 2 the real (H = VC) or the imaginary part (H = VC + 1 double) of
+// the complex matrix VC, which the complex problem assembles in place of HR and HI: the
+// same sums in the same order, so VC receives HR + i HI exactly, without the two real
+// matrices and the copy.
+struct Target {
+  double* H;
+  std::int64_t stride;
+  double& operator()(std::int64_t i, std::int64_t j) const {
+    return H[static_cast<std::size_t>(stride) * at(i, j)];
+  }
+};
+
 // Reads one packed record of NPACK doubles into BUF, always; when U is given (the real
 // crystal-field records, with E1 entering), adds E1 times it into the packed U: the records
 // of one rank fill disjoint positions, so U receives E1 times the sum of that rank's real
@@ -46,7 +60,7 @@ void zero_list(double* U, std::int64_t n) {
 // band of rows is one stretch of it: the bands are the pieces of the work team, each read
 // from the file and added while it is in cache, the column-major H written in contiguous
 // runs. Bands write disjoint rows of H and positions of BUF and U.
-void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C, double* U,
+void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, Target H, double C, double* U,
             double E1) {
   io::FilePart part;
   {
@@ -66,7 +80,7 @@ void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, double* H, double C
       for (std::int64_t p = p0; p < p1; ++p) U[p] += E1 * BUF[p];
     if (!add) return;
     for (std::int64_t j = 0; j < i1; ++j)
-      for (std::int64_t i = std::max(i0, j); i < i1; ++i) H[at(i, j)] += C * BUF[i * (i + 1) / 2 + j];
+      for (std::int64_t i = std::max(i0, j); i < i1; ++i) H(i, j) += C * BUF[i * (i + 1) / 2 + j];
   });
   // A record longer than the triangle of N (NPACK is N(N+1)/2 for the setup phase's records)
   // is read whole all the same.
@@ -108,25 +122,32 @@ std::vector<std::int64_t> sorted_order(double* W, std::int64_t N) {
 }
 
 // Column c of M becomes the old column order[c], following the cycles of the permutation with
-// one spare column.
+// one spare column each. The cycles move disjoint columns: the work team takes them.
 void permute_columns(std::complex<double>* M, std::int64_t N, const std::vector<std::int64_t>& order) {
   std::vector<bool> done(static_cast<std::size_t>(N), false);
-  std::vector<std::complex<double>> spare(static_cast<std::size_t>(N));
+  std::vector<std::int64_t> starts;
   for (std::int64_t start = 0; start < N; ++start) {
     if (done[static_cast<std::size_t>(start)] || order[static_cast<std::size_t>(start)] == start) continue;
-    std::copy(M + at(0, start), M + at(N, start), spare.begin());
-    std::int64_t c = start;
-    for (;;) {
+    starts.push_back(start);
+    for (std::int64_t c = start; !done[static_cast<std::size_t>(c)]; c = order[static_cast<std::size_t>(c)])
       done[static_cast<std::size_t>(c)] = true;
-      const std::int64_t from = order[static_cast<std::size_t>(c)];
-      if (from == start) {
-        std::copy(spare.begin(), spare.end(), M + at(0, c));
-        break;
-      }
-      std::copy(M + at(0, from), M + at(N, from), M + at(0, c));
-      c = from;
-    }
   }
+  algebra::parallel_ranges(static_cast<std::int64_t>(starts.size()), 4, [&](std::int64_t k0, std::int64_t k1) {
+    std::vector<std::complex<double>> spare(static_cast<std::size_t>(N));
+    for (std::int64_t k = k0; k < k1; ++k) {
+      const std::int64_t start = starts[static_cast<std::size_t>(k)];
+      std::copy(M + at(0, start), M + at(N, start), spare.begin());
+      for (std::int64_t c = start;;) {
+        const std::int64_t from = order[static_cast<std::size_t>(c)];
+        if (from == start) {
+          std::copy(spare.begin(), spare.end(), M + at(0, c));
+          break;
+        }
+        std::copy(M + at(0, from), M + at(N, from), M + at(0, c));
+        c = from;
+      }
+    }
+  });
 }
 
 // Parameters of absurd magnitude (an ESIG of 1.7E308, say) overflow the eigenvalues or their
@@ -178,16 +199,10 @@ void diagonalise_real(std::int64_t N, const RunArrays& a) {
   });
 }
 
-// The complex Hamiltonian is built in VC, which the solver overwrites with the eigenvectors;
-// the columns are then put in the sorted order in place, and VR2 receives their real parts.
+// The complex Hamiltonian, assembled in VC, is overwritten by the solver with the
+// eigenvectors; the columns are then put in the sorted order in place, and VR2 receives
+// their real parts.
 void diagonalise_complex(std::int64_t N, const RunArrays& a) {
-  {
-    TimedStep t(Step::Assembly);
-    algebra::parallel_ranges(N, kColumnGrain, [&](std::int64_t j0, std::int64_t j1) {
-      for (std::int64_t j = j0; j < j1; ++j)
-        for (std::int64_t i = 0; i < N; ++i) a.VC[at(i, j)] = {a.HR[at(i, j)], a.HI[at(i, j)]};
-    });
-  }
   {
     io::LargeArray<std::complex<double>> work;
     io::LargeArray<double> rwork;
@@ -221,14 +236,20 @@ void diagonalise_complex(std::int64_t N, const RunArrays& a) {
 void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const RunArrays& a) {
   const std::int64_t N = h.NBAS, NPACK = h.NPACK;
   double* U[3] = {intensity_matrix(2), intensity_matrix(4), intensity_matrix(6)};
+  // The real problem is assembled in HR; the complex one in VC, its real part taking the
+  // records of HR and its imaginary part those of HI (Target). In the real problem VC keeps
+  // what the main routine reserved (zeros), untouched.
+  const bool real = h.CFREAL == 1;
+  double* const vc = reinterpret_cast<double*>(a.VC);
+  const Target HR = real ? Target{a.HR, 1} : Target{vc, 2};
+  const Target HI{vc + 1, 2};
   {
     TimedStep t(Step::Assembly);
-    // HI is read only by the complex problem.
-    zero_block(a.HR, N);
-    if (h.CFREAL != 1) zero_block(a.HI, N);
+    if (real)
+      zero_block(a.HR, N);
+    else
+      zero_block(a.VC, N);
     for (double* u : U) zero_list(u, NPACK);
-    // VC is read only in the complex problem, which overwrites its NBAS block; in the real
-    // problem it keeps what the main routine reserved (zeros), untouched.
   }
   {
     TimedStep t(Step::ReadHandOver);
@@ -238,13 +259,12 @@ void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const Run
   const double E1 = s.P[0];
   // E1, E2, E3 and ZETA (with the hole sign).
   for (std::size_t b = 0; b <= static_cast<std::size_t>(h.LQN); ++b)
-    ADDMAT(a.HPACK, NPACK, N, a.HR, s.P[b], nullptr, 0.0);
+    ADDMAT(a.HPACK, NPACK, N, HR, s.P[b], nullptr, 0.0);
   for (std::int64_t kq = 2; kq <= kComponents; ++kq) {
     if (h.KQZERO[kq - 1]) continue;
     double* Uk = enters(E1) ? U[rank_of(kq) / 2 - 1] : nullptr;
-    ADDMAT(a.HPACK, NPACK, N, a.HR, st.BKQR[kq - 1], Uk, E1);
-    if (h.CFREAL != 1 && component_of(kq) > 0)
-      ADDMAT(a.HPACK, NPACK, N, a.HI, st.BKQI[kq - 1], nullptr, 0.0);
+    ADDMAT(a.HPACK, NPACK, N, HR, st.BKQR[kq - 1], Uk, E1);
+    if (!real && component_of(kq) > 0) ADDMAT(a.HPACK, NPACK, N, HI, st.BKQI[kq - 1], nullptr, 0.0);
   }
 }
 
