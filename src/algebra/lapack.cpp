@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "algebra/cores.hpp"
+#include "io/cores.hpp"
 #include "io/run_stop.hpp"
 
 namespace quorvel::algebra {
@@ -170,11 +170,11 @@ constexpr std::uint64_t kSolverMargin = std::uint64_t{32} << 20;
 // room for the library itself is std::bad_alloc: it is not loaded, so its start-up cannot
 // spin.
 void prepare_library_start() {
-  requested_threads = threads_from_environment();
+  requested_threads = io::threads_from_environment();
   struct rlimit as {};
   if (::getrlimit(RLIMIT_AS, &as) != 0 || as.rlim_cur == RLIM_INFINITY) return;
   address_space.limit = as.rlim_cur;
-  address_space.before_library = mapped_bytes();
+  address_space.before_library = io::mapped_bytes();
   if (address_space.limit < address_space.before_library + kLoadRoom) throw std::bad_alloc();
   setenv("OMP_NUM_THREADS", "1", 1);
 }
@@ -230,7 +230,7 @@ const SolverLibrary& library() {
   l.zlacpy = symbol<Zlacpy>(h, "zlacpy_");
   l.dscal = symbol<Dscal>(h, "dscal_");
   if (address_space.limit != 0) {
-    const std::uint64_t now = mapped_bytes();
+    const std::uint64_t now = io::mapped_bytes();
     const std::uint64_t taken = now > address_space.before_library ? now - address_space.before_library : 0;
     address_space.buffer = taken > (std::uint64_t{1} << 20) ? taken : kLibraryBuffer;
   }
@@ -252,7 +252,7 @@ std::uint64_t thread_stack_bytes() {
 int threads_that_fit(int wanted) {
   const AddressSpace& a = address_space;
   if (a.limit == 0) return wanted;
-  const std::uint64_t used = mapped_bytes();
+  const std::uint64_t used = io::mapped_bytes();
   const std::uint64_t room = a.limit > used ? a.limit - used : 0;
   const std::uint64_t stack = thread_stack_bytes();
   for (int n = wanted; n >= 1; --n) {
@@ -278,7 +278,7 @@ int narrow(std::int64_t v) {
 // The team that `others` runnable tasks leave: the cores left, at least 1, no more than the
 // user asked for, and no more than the address space holds (0 when it holds not even one).
 int team_beside(int others) {
-  int n = allowed_cores() - others;
+  int n = io::allowed_cores() - others;
   if (n < 1) n = 1;
   if (requested_threads > 0) n = std::min(n, requested_threads);
   return threads_that_fit(n);
@@ -295,7 +295,7 @@ int team_beside(int others) {
 class SolverTeam {
  public:
   explicit SolverTeam(const SolverLibrary& lib) : lib_(lib) {
-    size_ = team_beside(other_runnable_tasks());
+    size_ = team_beside(io::other_runnable_tasks());
     if (size_ < 1) throw std::bad_alloc();
     lib_.set_num_threads(size_);
     largest_ = size_;
@@ -315,7 +315,7 @@ class SolverTeam {
     if (now - last_ < std::chrono::milliseconds(5)) return;
     last_ = now;
     note_team(size_);  // the buffers of the team so far are mapped
-    const int n = team_beside(other_runnable_tasks_now());
+    const int n = team_beside(io::other_runnable_tasks_now());
     if (n < 1 || n == size_) {
       seen_ = 0;
       return;

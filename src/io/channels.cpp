@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "io/memory_limits.hpp"
+#include "io/work_team.hpp"
 #include "io/run_stop.hpp"
 
 namespace quorvel::io {
@@ -24,6 +26,166 @@ constexpr int kMaxUnit = 100;
 constexpr std::size_t kFlushAt = std::size_t{1} << 20;
 
 enum class Kind { Closed, TextIn, TextOut, TextCapture, Binary };
+
+// A binary scratch file held in memory across kStripes memory files: byte x of the file is in
+// stripe (x / kStripeUnit) mod kStripes. A memory file takes in new pages one at a time
+// under a lock of its own, which made the 1.4 GB hand-over file of f7 cost 1.2 to 1.7 s on a
+// machine whose fresh pages come slowly; the stripes of a large record are written and read
+// by the work team at once, each by one thread. Small pieces go to their stripes directly.
+constexpr int kStripes = kMemoryStripes;
+constexpr std::uint64_t kStripeUnit = std::uint64_t{1} << 20;
+
+class StripedFile {
+ public:
+  // The memory files; false when they cannot all be made.
+  bool open() {
+    for (int k = 0; k < kStripes; ++k) {
+#ifdef MFD_CLOEXEC
+      const int fd = ::memfd_create("quorvel-scratch", MFD_CLOEXEC);
+#else
+      const int fd = -1;
+#endif
+      if (fd < 0) {
+        close_all();
+        return false;
+      }
+      fds_.push_back(fd);
+    }
+    return true;
+  }
+  void close_all() {
+    for (const int fd : fds_) ::close(fd);
+    fds_.clear();
+  }
+  std::uint64_t size() const { return size_; }
+
+  // Writes or reads n bytes at byte `at` of the file; a read stops at the end of the file.
+  // Returns the bytes moved, or -1 with errno set.
+  ssize_t write_at(const char* p, std::size_t n, std::uint64_t at) {
+    if (!move(const_cast<char*>(p), n, at, true)) return -1;
+    size_ = std::max<std::uint64_t>(size_, at + n);
+    return static_cast<ssize_t>(n);
+  }
+  ssize_t read_at(char* p, std::size_t n, std::uint64_t at) const {
+    if (at >= size_) return 0;
+    n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - at));
+    if (!const_cast<StripedFile*>(this)->move(p, n, at, false)) return -1;
+    return static_cast<ssize_t>(n);
+  }
+  // The file ends at byte `length`.
+  bool truncate(std::uint64_t length) {
+    const std::uint64_t units = length / kStripeUnit, rest = length % kStripeUnit;
+    for (int k = 0; k < kStripes; ++k) {
+      const auto s = static_cast<std::uint64_t>(k);
+      const std::uint64_t whole = units > s ? (units - s - 1) / kStripes + 1 : 0;
+      std::uint64_t bytes = whole * kStripeUnit;
+      if (units % kStripes == s) bytes += rest;
+      if (::ftruncate(fds_[static_cast<std::size_t>(k)], static_cast<off_t>(bytes)) != 0) return false;
+    }
+    size_ = length;
+    return true;
+  }
+
+  // stdio's view of the file (fopencookie): position, read, write, seek, close.
+  std::uint64_t position = 0;
+
+ private:
+  // Moves bytes [at, at + n) of the file between p and the stripes, one unit at a time; a
+  // transfer of several units runs its stripes on the work team, piece k taking the units
+  // first + k, first + k + kStripes, ... (all of one stripe).
+  bool move(char* p, std::size_t n, std::uint64_t at, bool writing) {
+    if (n == 0) return true;
+    const std::uint64_t first = at / kStripeUnit, last = (at + n - 1) / kStripeUnit;
+    std::atomic<int> error{0};
+    const auto stripe_part = [&](std::int64_t k0, std::int64_t k1) {
+      for (std::int64_t k = k0; k < k1; ++k)
+        for (std::uint64_t u = first + static_cast<std::uint64_t>(k); u <= last; u += kStripes) {
+          const std::uint64_t from = std::max(at, u * kStripeUnit);
+          const std::uint64_t to = std::min<std::uint64_t>(at + n, (u + 1) * kStripeUnit);
+          auto off = static_cast<off_t>((u / kStripes) * kStripeUnit + (from - u * kStripeUnit));
+          char* q = p + (from - at);
+          std::size_t left = static_cast<std::size_t>(to - from);
+          const int fd = fds_[static_cast<std::size_t>(u % kStripes)];
+          while (left > 0) {
+            const ssize_t r = writing ? ::pwrite(fd, q, left, off) : ::pread(fd, q, left, off);
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+              error.store(r < 0 ? errno : EIO);
+              return;
+            }
+            q += r;
+            off += r;
+            left -= static_cast<std::size_t>(r);
+          }
+        }
+    };
+    const std::uint64_t units = last - first + 1;
+    if (units == 1)
+      stripe_part(0, 1);
+    else
+      parallel_ranges(static_cast<std::int64_t>(std::min<std::uint64_t>(units, kStripes)), 1, stripe_part);
+    if (error.load() != 0) {
+      errno = error.load();
+      return false;
+    }
+    return true;
+  }
+
+  std::vector<int> fds_;
+  std::uint64_t size_ = 0;
+};
+
+ssize_t striped_read(void* cookie, char* buf, std::size_t n) {
+  auto* f = static_cast<StripedFile*>(cookie);
+  const ssize_t k = f->read_at(buf, n, f->position);
+  if (k > 0) f->position += static_cast<std::uint64_t>(k);
+  return k;
+}
+
+ssize_t striped_write(void* cookie, const char* buf, std::size_t n) {
+  auto* f = static_cast<StripedFile*>(cookie);
+  const ssize_t k = f->write_at(buf, n, f->position);
+  if (k > 0) f->position += static_cast<std::uint64_t>(k);
+  return k;
+}
+
+int striped_seek(void* cookie, off64_t* offset, int whence) {
+  auto* f = static_cast<StripedFile*>(cookie);
+  const auto base = static_cast<off64_t>(whence == SEEK_SET ? 0 : whence == SEEK_CUR ? f->position : f->size());
+  const off64_t to = base + *offset;
+  if (to < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  f->position = static_cast<std::uint64_t>(to);
+  *offset = to;
+  return 0;
+}
+
+int striped_close(void* cookie) {
+  auto* f = static_cast<StripedFile*>(cookie);
+  f->close_all();
+  delete f;
+  return 0;
+}
+
+// A stdio stream over a new striped file in memory, or nullptr.
+std::FILE* open_striped(StripedFile*& striped) {
+  auto* f = new StripedFile;
+  if (!f->open()) {
+    delete f;
+    return nullptr;
+  }
+  const cookie_io_functions_t io{striped_read, striped_write, striped_seek, striped_close};
+  std::FILE* stream = ::fopencookie(f, "w+b", io);
+  if (stream == nullptr) {
+    f->close_all();
+    delete f;
+    return nullptr;
+  }
+  striped = f;
+  return stream;
+}
 
 struct Channel {
   Kind kind = Kind::Closed;
@@ -44,8 +206,9 @@ struct Channel {
   // Text output after a rewind: the old records stay until the first new record is written,
   // which then becomes the first record of the file.
   bool cut_before_write = false;
-  // Binary: stdio stream over fd.
+  // Binary: stdio stream over fd, or over `striped` (a binary scratch file in memory).
   std::FILE* stream = nullptr;
+  StripedFile* striped = nullptr;
   bool maybe_behind_end = false;  // after a rewind or a read: a write must cut the rest
   bool last_was_write = false;    // stdio needs a positioning call between write and read
   long long fault_after = -1;     // injected full-disk fault: bytes still allowed
@@ -214,6 +377,24 @@ void copy_file(int unit, const Channel& c, int from, int to) {
   }
 }
 
+// Copies the whole of the striped file `from` into the empty file `to`.
+void copy_striped_file(int unit, const Channel& c, const StripedFile& from, int to) {
+  std::vector<char> buf(kStripeUnit);
+  for (std::uint64_t at = 0; at < from.size();) {
+    const ssize_t k = from.read_at(buf.data(), buf.size(), at);
+    if (k <= 0) fail_errno(unit, c, "read failed");
+    for (ssize_t done = 0; done < k;) {
+      const ssize_t w = ::write(to, buf.data() + done, static_cast<std::size_t>(k - done));
+      if (w < 0) {
+        if (errno == EINTR) continue;
+        fail_errno(unit, c, "write failed");
+      }
+      done += w;
+    }
+    at += static_cast<std::uint64_t>(k);
+  }
+}
+
 // Moves an in-memory scratch file to an unnamed file in the working directory, its records
 // and position kept. Where no such file can be made it stays in memory.
 void move_to_disk(int unit, Channel& c) {
@@ -221,7 +402,10 @@ void move_to_disk(int unit, Channel& c) {
   const int fd = disk_scratch_fd();
   if (fd < 0) return;
   try {
-    copy_file(unit, c, c.fd, fd);
+    if (c.striped != nullptr)
+      copy_striped_file(unit, c, *c.striped, fd);
+    else
+      copy_file(unit, c, c.fd, fd);
   } catch (const FileLayerError&) {
     ::close(fd);
     throw;
@@ -238,8 +422,9 @@ void move_to_disk(int unit, Channel& c) {
       fail_errno(unit, c, "cannot create a scratch file");
     }
     std::setvbuf(stream, nullptr, _IOFBF, kFlushAt);
-    std::fclose(c.stream);
+    std::fclose(c.stream);  // a striped file's memory files go with it
     c.stream = stream;
+    c.striped = nullptr;
   } else {
     ::close(c.fd);
   }
@@ -417,7 +602,15 @@ void open_text_scratch(int unit) {
 void open_binary_scratch(int unit) {
   Channel& c = fresh_slot(unit);
   c.name = "scratch";
-  const int fd = scratch_fd(c.in_memory);
+  c.stream = open_striped(c.striped);
+  if (c.stream != nullptr) {
+    std::setvbuf(c.stream, nullptr, _IOFBF, kFlushAt);
+    c.in_memory = true;
+    c.kind = Kind::Binary;
+    c.scratch = true;
+    return;
+  }
+  const int fd = disk_scratch_fd();
   if (fd < 0) fail_errno(unit, c, "cannot create a scratch file");
   c.stream = ::fdopen(fd, "w+b");
   if (c.stream == nullptr) {
@@ -560,7 +753,9 @@ void write_binary_record(int unit, std::initializer_list<BinaryItem> items) {
     // A sequential file ends after the last record written: the records behind the
     // position go. (The fseek also makes the switch from reading to writing legal.)
     const long at = std::ftell(c.stream);
-    if (at < 0 || std::fseek(c.stream, at, SEEK_SET) != 0 || ::ftruncate(c.fd, at) != 0)
+    if (at < 0 || std::fseek(c.stream, at, SEEK_SET) != 0 ||
+        (c.striped != nullptr ? !c.striped->truncate(static_cast<std::uint64_t>(at))
+                              : ::ftruncate(c.fd, at) != 0))
       fail_errno(unit, c, "write failed");
     c.maybe_behind_end = false;
   }
@@ -631,7 +826,7 @@ FilePart BinaryRecordReader::skip_part(std::size_t bytes) {
   // The seek drops what the stream had read ahead; the stretch is read from the descriptor.
   if (std::fseek(c.stream, at + static_cast<long>(bytes), SEEK_SET) != 0) fail_errno(unit_, c, "read failed");
   left_ -= bytes;
-  return FilePart{unit_, c.fd, static_cast<std::uint64_t>(at), bytes};
+  return FilePart{unit_, c.fd, c.striped, static_cast<std::uint64_t>(at), bytes};
 }
 
 void read_file_part(const FilePart& part, std::size_t from, void* dst, std::size_t n) {
@@ -639,8 +834,10 @@ void read_file_part(const FilePart& part, std::size_t from, void* dst, std::size
   if (from > part.bytes || n > part.bytes - from) fail(part.unit, c, "read past end of record");
   char* p = static_cast<char*>(dst);
   auto at = static_cast<off_t>(part.offset + from);
+  const auto* striped = static_cast<const StripedFile*>(part.striped);
   while (n > 0) {
-    const ssize_t k = ::pread(part.fd, p, n, at);
+    const ssize_t k = striped != nullptr ? striped->read_at(p, n, static_cast<std::uint64_t>(at))
+                                         : ::pread(part.fd, p, n, at);
     if (k < 0) {
       if (errno == EINTR) continue;
       fail_errno(part.unit, c, "read failed");

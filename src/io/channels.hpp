@@ -47,7 +47,10 @@ void open_text_output(int unit, const std::string& name);
 void open_text_replacing(int unit, const std::string& name);
 // Text output kept in memory; read it back with captured_text (tests and fuzzing).
 void open_text_capture(int unit);
-// Anonymous scratch files (in memory; else unnamed in the working directory).
+// Anonymous scratch files (in memory; else unnamed in the working directory). A binary
+// scratch file in memory is striped over kMemoryStripes memory files, so that a large record
+// is written and read by several threads at once.
+inline constexpr int kMemoryStripes = 8;
 void open_text_scratch(int unit);
 void open_binary_scratch(int unit);
 
@@ -127,6 +130,7 @@ void write_binary_record(int unit, std::initializer_list<BinaryItem> items);
 struct FilePart {
   int unit = -1;
   int fd = -1;
+  const void* striped = nullptr;  // the file in memory, when it is one
   std::uint64_t offset = 0;
   std::size_t bytes = 0;
 };

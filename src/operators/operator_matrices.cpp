@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "algebra/algebra.hpp"
-#include "algebra/work_team.hpp"
+#include "io/work_team.hpp"
 #include "io/capacities.hpp"
 #include "io/channels.hpp"
 #include "io/fortran_format.hpp"
@@ -53,15 +53,15 @@ constexpr std::int64_t kRowPieces = 64;
 template <class F>
 void for_row_ranges(std::int64_t n, const F& rows) {
   const std::int64_t pieces = std::min(kRowPieces, std::max<std::int64_t>(n, 1));
-  algebra::parallel_ranges(pieces, 1, [&](std::int64_t k0, std::int64_t k1) {
+  io::parallel_ranges(pieces, 1, [&](std::int64_t k0, std::int64_t k1) {
     for (std::int64_t k = k0; k < k1; ++k)
-      rows(algebra::triangle_row_boundary(n, pieces, k), algebra::triangle_row_boundary(n, pieces, k + 1));
+      rows(io::triangle_row_boundary(n, pieces, k), io::triangle_row_boundary(n, pieces, k + 1));
   });
 }
 
 // HPACK(1..NPACK) := 0.
 void clear_packed(double* HPACK, std::int64_t NPACK) {
-  algebra::parallel_ranges(NPACK, std::int64_t{1} << 18, [=](std::int64_t p0, std::int64_t p1) {
+  io::parallel_ranges(NPACK, std::int64_t{1} << 18, [=](std::int64_t p0, std::int64_t p1) {
     std::fill(HPACK + p0, HPACK + p1, 0.0);
   });
 }

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "algebra/lapack.hpp"
-#include "algebra/work_team.hpp"
+#include "io/work_team.hpp"
 #include "io/channels.hpp"
 #include "io/run_stop.hpp"
 #include "run/run_steps.hpp"
@@ -28,13 +28,13 @@ constexpr std::int64_t kElementGrain = std::int64_t{1} << 18;
 
 template <class T>
 void zero_block(T* M, std::int64_t N) {
-  algebra::parallel_ranges(N, kColumnGrain, [=](std::int64_t j0, std::int64_t j1) {
+  io::parallel_ranges(N, kColumnGrain, [=](std::int64_t j0, std::int64_t j1) {
     for (std::int64_t j = j0; j < j1; ++j) std::fill(M + at(0, j), M + at(N, j), T(0.0));
   });
 }
 
 void zero_list(double* U, std::int64_t n) {
-  algebra::parallel_ranges(n, kElementGrain, [=](std::int64_t p0, std::int64_t p1) {
+  io::parallel_ranges(n, kElementGrain, [=](std::int64_t p0, std::int64_t p1) {
     std::fill(U + p0, U + p1, 0.0);
   });
 }
@@ -71,7 +71,7 @@ void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, Target H, double C,
   TimedStep t(Step::Assembly);
   const bool add = enters(C);
   constexpr std::int64_t kBand = 64;
-  algebra::parallel_ranges(N, kBand, [=](std::int64_t i0, std::int64_t i1) {
+  io::parallel_ranges(N, kBand, [=](std::int64_t i0, std::int64_t i1) {
     const std::int64_t p0 = i0 * (i0 + 1) / 2, p1 = std::min(i1 * (i1 + 1) / 2, NPACK);
     if (p1 <= p0) return;
     io::read_file_part(part, static_cast<std::size_t>(p0) * sizeof(double), BUF + p0,
@@ -132,7 +132,7 @@ void permute_columns(std::complex<double>* M, std::int64_t N, const std::vector<
     for (std::int64_t c = start; !done[static_cast<std::size_t>(c)]; c = order[static_cast<std::size_t>(c)])
       done[static_cast<std::size_t>(c)] = true;
   }
-  algebra::parallel_ranges(static_cast<std::int64_t>(starts.size()), 4, [&](std::int64_t k0, std::int64_t k1) {
+  io::parallel_ranges(static_cast<std::int64_t>(starts.size()), 4, [&](std::int64_t k0, std::int64_t k1) {
     std::vector<std::complex<double>> spare(static_cast<std::size_t>(N));
     for (std::int64_t k = k0; k < k1; ++k) {
       const std::int64_t start = starts[static_cast<std::size_t>(k)];
@@ -191,7 +191,7 @@ void diagonalise_real(std::int64_t N, const RunArrays& a) {
   require_finite_spread(a.W, N);
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
-  algebra::parallel_ranges(N, kColumnGrain, [&](std::int64_t c0, std::int64_t c1) {
+  io::parallel_ranges(N, kColumnGrain, [&](std::int64_t c0, std::int64_t c1) {
     for (std::int64_t c = c0; c < c1; ++c) {
       const double* src = a.HR + at(0, order[static_cast<std::size_t>(c)]);
       std::copy(src, src + N, a.VR2 + at(0, c));
@@ -225,7 +225,7 @@ void diagonalise_complex(std::int64_t N, const RunArrays& a) {
   TimedStep t(Step::Solver);
   const std::vector<std::int64_t> order = sorted_order(a.W, N);
   permute_columns(a.VC, N, order);
-  algebra::parallel_ranges(N, kColumnGrain, [&](std::int64_t c0, std::int64_t c1) {
+  io::parallel_ranges(N, kColumnGrain, [&](std::int64_t c0, std::int64_t c1) {
     for (std::int64_t c = c0; c < c1; ++c)
       for (std::int64_t i = 0; i < N; ++i) a.VR2[at(i, c)] = a.VC[at(i, c)].real();
   });

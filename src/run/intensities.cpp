@@ -3,7 +3,7 @@
 #include <cmath>
 #include <complex>
 
-#include "algebra/work_team.hpp"
+#include "io/work_team.hpp"
 #include "run/run_steps.hpp"
 #include "run/run_timing.hpp"
 
@@ -39,7 +39,7 @@ class Amplitudes {
     // Each Y_k(a) receives its terms in the order of the packed elements (row by row). The
     // work team takes ranges of a; a range goes through the elements in that order and adds
     // only the terms of its own a, so every Y_k(a) is the same sum in the same order.
-    algebra::parallel_ranges(N, 64, [&](std::int64_t a0, std::int64_t a1) {
+    io::parallel_ranges(N, 64, [&](std::int64_t a0, std::int64_t a1) {
       for (std::int64_t i = a0; i < N; ++i) {
         const bool own_row = i < a1;
         const std::int64_t j0 = own_row ? 0 : a0, j1 = own_row ? i : std::min(a1 - 1, i);
@@ -88,7 +88,7 @@ void state_intensities(const C* V, const HandOverHead& h, std::int64_t NGRD,
   // The states (pairs) are independent: the work team takes ranges of them.
   if (!odd) {
     const double n = static_cast<double>(NGRD);
-    algebra::parallel_ranges(N - 1, 16, [&](std::int64_t k0, std::int64_t k1) {
+    io::parallel_ranges(N - 1, 16, [&](std::int64_t k0, std::int64_t k1) {
       for (std::int64_t i = k0 + 1; i < k1 + 1; ++i) {
         const auto a2 = amp.squared_amplitudes(i, -1);
         st.XINT[static_cast<std::size_t>(i)] = om[0] / n * a2[0] + om[1] / n * a2[1] + om[2] / n * a2[2];
@@ -98,7 +98,7 @@ void state_intensities(const C* V, const HandOverHead& h, std::int64_t NGRD,
   }
   // Kramers pairs (3,4), (5,6), ...: the amplitude of the sum of the pair's two vectors.
   const std::int64_t pairs = (N - 2) / 2;
-  algebra::parallel_ranges(pairs, 16, [&](std::int64_t k0, std::int64_t k1) {
+  io::parallel_ranges(pairs, 16, [&](std::int64_t k0, std::int64_t k1) {
     for (std::int64_t k = k0; k < k1; ++k) {
       const std::int64_t p = 2 + 2 * k;
       const auto a2 = amp.squared_amplitudes(p, p + 1);

@@ -290,7 +290,8 @@ TEST_F(Channels, ScratchFileMovesToDiskWhereMemoryIsShort) {
     EXPECT_EQ(scratch_in_memory(kHandOver), c.stays_in_memory);
     EXPECT_EQ(scratch_in_memory(8), c.stays_in_memory);
     const ScratchPlaces p = scratch_places(dir_);
-    EXPECT_EQ(p.in_memory, c.stays_in_memory ? 2 : 0);
+    // In memory: the binary file's stripes and the text file.
+    EXPECT_EQ(p.in_memory, c.stays_in_memory ? kMemoryStripes + 1 : 0);
     EXPECT_EQ(p.in_directory, c.stays_in_memory ? 0 : 2);
     // The position is kept: the next record follows the first and ends the file.
     const std::int64_t replaced = 20;

@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "algebra/lapack.hpp"
@@ -111,8 +113,16 @@ bool under_address_sanitizer() {
   return false;
 }
 
+// The solver's team and the program's own work team of a probe's output "solver team".
+std::pair<int, int> teams(const std::string& out) {
+  std::istringstream in(out);
+  int solver = -1, team = -1;
+  in >> solver >> team;
+  return {solver, team};
+}
+
 // An explicit thread count of the user is kept as an upper bound, in the order OpenBLAS
-// reads the variables.
+// reads the variables, by the solver and by the program's own work team.
 TEST(LapackWrapper, ThreadCountOfTheUserIsAnUpperBound) {
   struct {
     const char* env;
@@ -124,8 +134,11 @@ TEST(LapackWrapper, ThreadCountOfTheUserIsAnUpperBound) {
   for (const auto& c : cases) {
     const Probe p = run_probe(std::string("env ") + c.env);
     ASSERT_EQ(p.status, 0) << c.env << ": " << p.out;
-    EXPECT_LE(std::stoi(p.out), c.at_most) << c.env;
-    EXPECT_GE(std::stoi(p.out), 1) << c.env;
+    const auto [solver, team] = teams(p.out);
+    EXPECT_LE(solver, c.at_most) << c.env;
+    EXPECT_GE(solver, 1) << c.env;
+    EXPECT_LE(team, c.at_most) << c.env;
+    EXPECT_GE(team, 1) << c.env;
   }
 }
 
@@ -151,8 +164,10 @@ TEST(LapackWrapper, AddressSpaceLimitSizesTheTeam) {
     ASSERT_NE(p.status, 124) << c.mb << " MB: the solver hangs";
     EXPECT_EQ(p.status, c.status) << c.mb << " MB: " << p.out;
     if (c.status == 0) {
-      EXPECT_GE(std::stoi(p.out), 1) << c.mb << " MB";
-      EXPECT_LE(std::stoi(p.out), c.at_most) << c.mb << " MB";
+      const auto [solver, team] = teams(p.out);
+      EXPECT_GE(solver, 1) << c.mb << " MB";
+      EXPECT_LE(solver, c.at_most) << c.mb << " MB";
+      EXPECT_GE(team, 1) << c.mb << " MB";
     } else {
       EXPECT_EQ(p.out, "no room\n");
     }

@@ -1,11 +1,13 @@
-// One DSYEVD of a dense 400 x 400 matrix through the wrapper; prints the thread count the
-// wrapper chose, or "no room" when the address space holds not even the solver library.
+// One DSYEVD of a dense 400 x 400 matrix through the wrapper, then one piece of work on the
+// program's own work team; prints the thread count the wrapper chose and the team's size, or
+// "no room" when the address space holds not even the solver library.
 // Run by the wrapper's tests in a child with the environment and limits of the case.
 #include <cstdio>
 #include <new>
 #include <vector>
 
 #include "algebra/lapack.hpp"
+#include "io/work_team.hpp"
 
 int main() {
   constexpr std::int64_t N = 400;
@@ -21,6 +23,7 @@ int main() {
     std::puts("no room");
     return 3;
   }
-  std::printf("%d\n", quorvel::algebra::solver_threads());
+  quorvel::io::parallel_ranges(64, 1, [](std::int64_t, std::int64_t) {});
+  std::printf("%d %d\n", quorvel::algebra::solver_threads(), quorvel::io::work_team_size());
   return 0;
 }

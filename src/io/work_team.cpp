@@ -1,4 +1,4 @@
-#include "algebra/work_team.hpp"
+#include "io/work_team.hpp"
 
 #include <pthread.h>
 
@@ -11,10 +11,10 @@
 #include <mutex>
 #include <vector>
 
-#include "algebra/cores.hpp"
+#include "io/cores.hpp"
 #include "io/run_stop.hpp"
 
-namespace quorvel::algebra {
+namespace quorvel::io {
 
 namespace {
 
@@ -44,8 +44,9 @@ thread_local bool in_piece = false;
 
 // Runs pieces of `job` until none is left or one has failed.
 void work_on(Job& job) {
+  const bool outer = in_piece;  // a piece's own call keeps its thread's state on return
   in_piece = true;
-  io::defer_error_lines(true);
+  defer_error_lines(true);
   for (;;) {
     if (job.failed.load(std::memory_order_relaxed)) break;
     const std::int64_t k = job.next.fetch_add(1);
@@ -62,8 +63,8 @@ void work_on(Job& job) {
       job.failed.store(true, std::memory_order_relaxed);
     }
   }
-  io::defer_error_lines(false);
-  in_piece = false;
+  defer_error_lines(outer);
+  in_piece = outer;
 }
 
 // The team's threads, started when first needed and kept, asleep between calls. The team
@@ -196,8 +197,9 @@ void parallel_ranges(std::int64_t count, std::int64_t grain,
   if (job.failure) {
     try {
       std::rethrow_exception(job.failure);
-    } catch (const io::RunStop& stop) {
-      if (stop.deferred()) io::write_deferred_line_and_stop(stop);
+    } catch (const RunStop& stop) {
+      // The line is written by the thread that started the outermost work.
+      if (stop.deferred() && !in_piece) write_deferred_line_and_stop(stop);
       throw;
     }
   }
@@ -222,4 +224,4 @@ std::int64_t triangle_row_boundary(std::int64_t n, std::int64_t pieces, std::int
 
 int work_team_size() { return last_team; }
 
-}  // namespace quorvel::algebra
+}  // namespace quorvel::io

@@ -1,4 +1,4 @@
-#include "algebra/cores.hpp"
+#include "io/cores.hpp"
 
 #include <dirent.h>
 #include <sched.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-namespace quorvel::algebra {
+namespace quorvel::io {
 
 int threads_from_environment() {
   for (const char* name : {"OPENBLAS_NUM_THREADS", "GOTO_NUM_THREADS", "OMP_NUM_THREADS"}) {
@@ -105,4 +105,4 @@ std::uint64_t address_space_limit() {
   return as.rlim_cur;
 }
 
-}  // namespace quorvel::algebra
+}  // namespace quorvel::io

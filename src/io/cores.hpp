@@ -1,11 +1,11 @@
 // The cores a team of threads may use: what the process's CPU affinity mask allows, less
 // the other work that is runnable on the machine, no more than the user asked for. Shared by
-// the eigen-solver's team (lapack.cpp) and the program's own work team (work_team.hpp).
+// the eigen-solver's team (algebra/lapack.cpp) and the program's own work team (work_team.hpp).
 #pragma once
 
 #include <cstdint>
 
-namespace quorvel::algebra {
+namespace quorvel::io {
 
 // Cores in this process's CPU affinity mask (what a container or taskset leaves it), at
 // least 1.
@@ -36,4 +36,4 @@ std::uint64_t mapped_bytes();
 // The soft address-space limit (RLIMIT_AS, "ulimit -v") in bytes; 0 when there is none.
 std::uint64_t address_space_limit();
 
-}  // namespace quorvel::algebra
+}  // namespace quorvel::io

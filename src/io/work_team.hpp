@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace quorvel::algebra {
+namespace quorvel::io {
 
 // Calls body(begin, end) for consecutive ranges that cover [0, count), each of about
 // `grain` indices (the last may be shorter), on the team and the calling thread; returns
@@ -33,4 +33,4 @@ std::int64_t triangle_row_boundary(std::int64_t n, std::int64_t pieces, std::int
 // first).
 int work_team_size();
 
-}  // namespace quorvel::algebra
+}  // namespace quorvel::io
