@@ -92,6 +92,14 @@ using Zunmtr = void (*)(const char* side, const char* uplo, const char* trans, c
                         const int* n, const cd* a, const int* lda, const cd* tau, cd* c,
                         const int* ldc, cd* work, const int* lwork, int* info, std::size_t,
                         std::size_t, std::size_t);
+using Dlarft = void (*)(const char* direct, const char* storev, const int* n, const int* k,
+                        const double* v, const int* ldv, const double* tau, double* t,
+                        const int* ldt, std::size_t, std::size_t);
+using Dlarfb = void (*)(const char* side, const char* trans, const char* direct,
+                        const char* storev, const int* m, const int* n, const int* k,
+                        const double* v, const int* ldv, const double* t, const int* ldt,
+                        double* c, const int* ldc, double* work, const int* ldwork, std::size_t,
+                        std::size_t, std::size_t, std::size_t);
 using Zlarf = void (*)(const char* side, const int* m, const int* n, const cd* v, const int* incv,
                        const cd* tau, cd* c, const int* ldc, cd* work, std::size_t);
 using Dlacpy = void (*)(const char* uplo, const int* m, const int* n, const double* a,
@@ -123,6 +131,8 @@ struct SolverLibrary {
   Dormtr dormtr = nullptr;
   Zunmtr zunmtr = nullptr;
   Zlarf zlarf = nullptr;
+  Dlarft dlarft = nullptr;
+  Dlarfb dlarfb = nullptr;
   Dlacpy dlacpy = nullptr;
   Zlacpy zlacpy = nullptr;
   Dscal dscal = nullptr;
@@ -226,6 +236,8 @@ const SolverLibrary& library() {
   l.dormtr = symbol<Dormtr>(h, "dormtr_");
   l.zunmtr = symbol<Zunmtr>(h, "zunmtr_");
   l.zlarf = symbol<Zlarf>(h, "zlarf_");
+  l.dlarft = symbol<Dlarft>(h, "dlarft_");
+  l.dlarfb = symbol<Dlarfb>(h, "dlarfb_");
   l.dlacpy = symbol<Dlacpy>(h, "dlacpy_");
   l.zlacpy = symbol<Zlacpy>(h, "zlacpy_");
   l.dscal = symbol<Dscal>(h, "dscal_");
@@ -451,6 +463,38 @@ void reduce_complex(const SolverLibrary& lib, SolverTeam& team, int n, cd* A, in
 }
 
 // C := Q C for the n x n matrix C, Q the product of the n - 1 reflectors that the reduction
+// of the lower triangle left in A and tau (reference DORMTR with SIDE 'L', UPLO 'L', TRANS
+// 'N'): the reference DORMQR on the reflectors below the diagonal, in blocks of NB
+// reflectors from the last block to the first, each formed into its triangular factor T
+// (DLARFT, T held in the work list after NW x NB elements) and applied (DLARFB); the team
+// follows the load between blocks. A work list too short for the blocks of both the newer
+// and the older reference (NW NB + 65 x 64 elements) goes to DORMTR whole.
+void back_transform_real(const SolverLibrary& lib, SolverTeam& team, int n, double* A, int lda,
+                         const double* tau, double* C, int ldc, double* work, int lwork) {
+  constexpr int kNbMax = 64, kLdt = kNbMax + 1, kTSize = kLdt * kNbMax;
+  const int m = n - 1, k = n - 1, nw = n, one = 1, none = -1;
+  const int nb = std::min(kNbMax, lib.ilaenv(&one, "DORMQR", "LN", &m, &n, &k, &none, 6, 2));
+  if (!(nb > 1 && nb < k) || lwork < nw * nb + kTSize) {
+    int iinfo = 0;
+    lib.dormtr("L", "L", "N", &n, &n, A, &lda, tau, C, &ldc, work, &lwork, &iinfo, 1, 1, 1);
+    return;
+  }
+  // DORMQR on A(2,1) and C(2,1), order m = n - 1.
+  const double* a = A + 1;
+  double* c = C + 1;
+  double* t = work + static_cast<std::ptrdiff_t>(nw) * nb;
+  const int ldt = kLdt;
+  for (int i = ((k - 1) / nb) * nb + 1; i >= 1; i -= nb) {
+    const int ib = std::min(nb, k - i + 1), rows = m - i + 1;
+    const double* aii = a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda;
+    lib.dlarft("F", "C", &rows, &ib, aii, &lda, tau + i - 1, t, &ldt, 1, 1);
+    lib.dlarfb("L", "N", "F", "C", &rows, &n, &ib, aii, &lda, t, &ldt, c + (i - 1), &ldc, work,
+               &nw, 1, 1, 1, 1);
+    team.follow_load();
+  }
+}
+
+// C := Q C for the n x n matrix C, Q the product of the n - 1 reflectors that the reduction
 // of the lower triangle left in A and tau (reference ZUNMTR with SIDE 'L', UPLO 'L', TRANS
 // 'N'). With the driver's work length of lwork < 2n the reference ZUNMQR that ZUNMTR calls
 // applies the reflectors one by one (ZUNM2R), and so does this loop, last reflector first;
@@ -497,9 +541,7 @@ int real_driver(const SolverLibrary& lib, int n, double* A, int lda, double* W, 
   lib.dstedc("I", &n, W, work + inde, work + indwrk, &n, work + indwk2, &llwrk2, iwork, &liwork,
              &info, 1);
   team.follow_load();
-  int iinfo = 0;
-  lib.dormtr("L", "L", "N", &n, &n, A, &lda, work + indtau, work + indwrk, &n, work + indwk2,
-             &llwrk2, &iinfo, 1, 1, 1);
+  back_transform_real(lib, team, n, A, lda, work + indtau, work + indwrk, n, work + indwk2, llwrk2);
   lib.dlacpy("A", &n, &n, work + indwrk, &n, A, &lda, 1);
   if (sigma != 0.0) {
     const double r = 1.0 / sigma;
