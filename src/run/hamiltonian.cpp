@@ -99,10 +99,23 @@ double* intensity_matrix(std::int64_t K) {
   return U.data();
 }
 
-// Reserves a work list of the solver, or ends the run with its reservation line.
+// Reserves a work list of the solver, or ends the run with its reservation line. Its pages
+// are taken in by the work team (a zero written into each page of the zeroed list): the
+// solver would meet each fresh page in whichever of its threads writes it first, often one
+// alone in the serial parts of the divide and conquer, and fresh memory can come slowly (on
+// a virtual machine whose host hands out memory page by page).
 template <class T>
 T* reserve_work(io::LargeArray<T>& list, std::int64_t n, const char* name) {
   if (!list.reserve(static_cast<std::size_t>(n), name)) io::allocation_error_stop("MPROG", name);
+  constexpr std::size_t kChunk = std::size_t{8} << 20, kPage = 4096;
+  volatile char* bytes = reinterpret_cast<char*>(list.data());
+  const std::size_t size = static_cast<std::size_t>(n) * sizeof(T);
+  io::parallel_ranges(static_cast<std::int64_t>((size + kChunk - 1) / kChunk), 1,
+                      [=](std::int64_t k0, std::int64_t k1) {
+                        const std::size_t end = std::min(size, static_cast<std::size_t>(k1) * kChunk);
+                        for (std::size_t b = static_cast<std::size_t>(k0) * kChunk; b < end; b += kPage)
+                          bytes[b] = 0;
+                      });
   return list.data();
 }
 
