@@ -52,19 +52,21 @@ void DROT(std::int64_t N, double* DX, std::int64_t INCX, double* DY, std::int64_
 void ZDROT(std::int64_t N, std::complex<double>* CX, std::int64_t INCX, std::complex<double>* CY,
            std::int64_t INCY, double C, double S);
 
-// Threads of the eigen-solvers. Before each solver call the wrapper sets the library's
+// Threads of the eigen-solvers. When a solver call starts the wrapper sets the library's
 // thread count to the cores this process may run on (its CPU affinity mask) less the other
 // tasks that are runnable on the machine at that moment, at least 1: an OpenMP team that
 // shares its cores with other work spends its time waiting for descheduled members. It is
 // no more than a count the user set (OPENBLAS_NUM_THREADS, GOTO_NUM_THREADS or
 // OMP_NUM_THREADS) and, under an address-space limit, than the room left holds for the
-// library's buffers and the threads' stacks.
+// library's buffers and the threads' stacks. DSYEVD and ZHEEVD with eigenvectors of the
+// lower triangle are composed of the library's own steps, bit for bit its drivers at the
+// same team, and the team follows the load between the steps.
 //
 // The library (OpenBLAS) is loaded at the first call of any routine here. A call for which
 // the address space holds not even the library or a team of one throws std::bad_alloc; a
 // library that cannot be loaded is an io::FileLayerError.
 //
-// The count chosen for the last solver call (0 before the first).
+// The largest team of the last solver call (0 before the first).
 int solver_threads();
 
 }  // namespace quorvel::algebra
