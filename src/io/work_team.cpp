@@ -205,6 +205,12 @@ void parallel_ranges(std::int64_t count, std::int64_t grain,
   }
 }
 
+void parallel_zero(double* p, std::int64_t n) {
+  parallel_ranges(n, std::int64_t{1} << 18, [=](std::int64_t k0, std::int64_t k1) {
+    std::fill(p + k0, p + k1, 0.0);
+  });
+}
+
 std::int64_t triangle_row_boundary(std::int64_t n, std::int64_t pieces, std::int64_t k) {
   if (k <= 0) return 1;
   if (k >= pieces) return n + 1;

@@ -24,6 +24,9 @@ namespace quorvel::io {
 void parallel_ranges(std::int64_t count, std::int64_t grain,
                      const std::function<void(std::int64_t, std::int64_t)>& body);
 
+// p[0..n) := 0, in ranges on the team (a first touch of fresh pages is shared out too).
+void parallel_zero(double* p, std::int64_t n);
+
 // Splits the rows 1..n of a packed lower triangle (row i holds i elements) into `pieces`
 // ranges of about equal numbers of elements: boundary k (0 <= k <= pieces) is the first row
 // of range k, 1-based, boundary `pieces` is n + 1.

@@ -59,13 +59,6 @@ void for_row_ranges(std::int64_t n, const F& rows) {
   });
 }
 
-// HPACK(1..NPACK) := 0.
-void clear_packed(double* HPACK, std::int64_t NPACK) {
-  io::parallel_ranges(NPACK, std::int64_t{1} << 18, [=](std::int64_t p0, std::int64_t p1) {
-    std::fill(HPACK + p0, HPACK + p1, 0.0);
-  });
-}
-
 // The basis as the matrix builders see it: quantum numbers of state i (1-based) and a
 // small id per distinct term (running index, 2L, 2S).
 class BasisView {
@@ -300,7 +293,7 @@ void build_crystal_field(const SetupHead& head, const BasisView& basis, const st
     for (std::int64_t q = 0; q <= K; ++q) {
       ++KQ;
       if (head.KQZERO[KQ - 1]) continue;
-      clear_packed(HPACK, NPACK);
+      io::parallel_zero(HPACK, NPACK);
       // The two passes of a row range write different elements (MJ differences +q and -q),
       // so each range does both.
       if (NCF > 0)
@@ -353,11 +346,11 @@ void write_hand_over(const SetupHead& head, double* HPACK, const std::int64_t* I
   place_hand_over_file(head, NBAS, NPACK);
   write_head_records(head, NPACK, NBAS);
   for (int k = 1; k <= LQN; ++k) {
-    clear_packed(HPACK, NPACK);
+    io::parallel_zero(HPACK, NPACK);
     build_electrostatic(k, basis, IELL, NEL, HPACK, listing);
     write_packed(HPACK, NPACK);
   }
-  clear_packed(HPACK, NPACK);
+  io::parallel_zero(HPACK, NPACK);
   build_spin_orbit(basis, IBAS, ISOL, NSO, HPACK);
   if (listing) list_spin_orbit(ISOL, NSO);
   write_packed(HPACK, NPACK);

@@ -23,8 +23,6 @@ bool enters(double C) { return !(std::abs(C) < 0.001) && !std::isnan(C); }
 
 // Columns a piece of the work team takes in the column-wise loops.
 constexpr std::int64_t kColumnGrain = 32;
-// Elements a piece takes in the element-wise loops over a packed record.
-constexpr std::int64_t kElementGrain = std::int64_t{1} << 18;
 
 template <class T>
 void zero_block(T* M, std::int64_t N) {
@@ -33,11 +31,6 @@ void zero_block(T* M, std::int64_t N) {
   });
 }
 
-void zero_list(double* U, std::int64_t n) {
-  io::parallel_ranges(n, kElementGrain, [=](std::int64_t p0, std::int64_t p1) {
-    std::fill(U + p0, U + p1, 0.0);
-  });
-}
 
 // A matrix that ADDMAT adds into: element (i, j) at H[stride * at(i, j)]. Stride 1 is a
 // real matrix (HR); stride 2 the real (H = VC) or the imaginary part (H = VC + 1 double) of
@@ -262,7 +255,7 @@ void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const Run
       zero_block(a.HR, N);
     else
       zero_block(a.VC, N);
-    for (double* u : U) zero_list(u, NPACK);
+    for (double* u : U) io::parallel_zero(u, NPACK);
   }
   {
     TimedStep t(Step::ReadHandOver);
