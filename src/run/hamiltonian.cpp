@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "algebra/lapack.hpp"
 #include "io/work_team.hpp"
@@ -45,42 +46,68 @@ struct Target {
   }
 };
 
-// Reads one packed record of NPACK doubles into BUF, always; when U is given (the real
-// crystal-field records, with E1 entering), adds E1 times it into the packed U: the records
-// of one rank fill disjoint positions, so U receives E1 times the sum of that rank's real
-// records; when C enters, adds C times it into the lower triangle of H. The record holds
-// the lower triangle row by row (element (i, j), j <= i, 0-based, at i(i+1)/2 + j), so a
-// band of rows is one stretch of it: the bands are the pieces of the work team, each read
-// from the file and added while it is in cache, the column-major H written in contiguous
-// runs. Bands write disjoint rows of H and positions of BUF and U.
-void ADDMAT(double* BUF, std::int64_t NPACK, std::int64_t N, Target H, double C, double* U,
-            double E1) {
+// One packed record of the hand-over file and where it enters: its stretch of the file,
+// the matrix H it adds into with coefficient C, and U, the packed sum of its rank that
+// receives E1 times it (the real crystal-field records, with E1 entering), or none. The
+// records of one rank fill disjoint positions, so U receives E1 times the sum of that rank's
+// real records.
+struct Addition {
   io::FilePart part;
-  {
-    TimedStep t(Step::ReadHandOver);
-    io::BinaryRecordReader r(io::kHandOver);
-    part = r.skip_part(static_cast<std::size_t>(NPACK) * sizeof(double));
+  Target H;
+  double C;
+  double* U;
+  double E1;
+};
+
+// Moves past the next record of the hand-over file, which holds NPACK doubles.
+io::FilePart skip_record(std::int64_t NPACK) {
+  TimedStep t(Step::ReadHandOver);
+  io::BinaryRecordReader r(io::kHandOver);
+  return r.skip_part(static_cast<std::size_t>(NPACK) * sizeof(double));
+}
+
+// ADDMAT for the rows i0..i1-1 (0-based) of one record: reads their stretch of the record
+// into the same positions of BUF, always; adds E1 times it into the packed U when U is
+// given, and C times it into the lower triangle of H when C enters. The record holds the
+// lower triangle row by row (element (i, j), j <= i, 0-based, at i(i+1)/2 + j), so the rows
+// are one stretch of it. The terms of one element are the same products in the same order
+// whatever the rows, so the sums do not depend on the bands.
+void ADDMAT(const Addition& a, double* BUF, std::int64_t i0, std::int64_t i1) {
+  const std::int64_t p0 = i0 * (i0 + 1) / 2, p1 = i1 * (i1 + 1) / 2;
+  if (p1 <= p0) return;
+  io::read_file_part(a.part, static_cast<std::size_t>(p0) * sizeof(double), BUF + p0,
+                     static_cast<std::size_t>(p1 - p0) * sizeof(double));
+  if (a.U != nullptr)
+    for (std::int64_t p = p0; p < p1; ++p) a.U[p] += a.E1 * BUF[p];
+  if (!enters(a.C)) return;
+  for (std::int64_t i = i0; i < i1; ++i) {
+    const double* row = BUF + i * (i + 1) / 2;
+    for (std::int64_t j = 0; j <= i; ++j) a.H(i, j) += a.C * row[j];
   }
+}
+
+// Packed elements of a band of rows (1 MB of each record): the band's stretches of BUF and
+// U and its rows of H stay in the caches while all records are added, so H is read and
+// written once from memory instead of once per record. A row of the record is read in
+// order and meets one element of H per column; the column's cache line then serves the
+// band's next rows.
+constexpr std::int64_t kBandElements = 131072;
+
+// Adds the records into their matrices, in bands of rows on the work team: a band takes
+// every record in file order, so each element receives its terms in the order of the
+// records, as when the records are added one after the other, and BUF ends holding the
+// last record. Bands write disjoint rows of H and positions of BUF and U.
+void add_records(std::span<const Addition> records, double* BUF, std::int64_t NPACK,
+                 std::int64_t N) {
   TimedStep t(Step::Assembly);
-  const bool add = enters(C);
-  constexpr std::int64_t kBand = 64;
-  io::parallel_ranges(N, kBand, [=](std::int64_t i0, std::int64_t i1) {
-    const std::int64_t p0 = i0 * (i0 + 1) / 2, p1 = std::min(i1 * (i1 + 1) / 2, NPACK);
-    if (p1 <= p0) return;
-    io::read_file_part(part, static_cast<std::size_t>(p0) * sizeof(double), BUF + p0,
-                       static_cast<std::size_t>(p1 - p0) * sizeof(double));
-    if (U != nullptr)
-      for (std::int64_t p = p0; p < p1; ++p) U[p] += E1 * BUF[p];
-    if (!add) return;
-    for (std::int64_t j = 0; j < i1; ++j)
-      for (std::int64_t i = std::max(i0, j); i < i1; ++i) H(i, j) += C * BUF[i * (i + 1) / 2 + j];
+  const std::int64_t bands = std::max<std::int64_t>(1, std::min(N, NPACK / kBandElements));
+  io::parallel_ranges(bands, 1, [&](std::int64_t k0, std::int64_t k1) {
+    for (std::int64_t k = k0; k < k1; ++k) {
+      const std::int64_t i0 = io::triangle_row_boundary(N, bands, k) - 1;
+      const std::int64_t i1 = io::triangle_row_boundary(N, bands, k + 1) - 1;
+      for (const Addition& a : records) ADDMAT(a, BUF, i0, i1);
+    }
   });
-  // A record longer than the triangle of N (NPACK is N(N+1)/2 for the setup phase's records)
-  // is read whole all the same.
-  const std::int64_t tri = N * (N + 1) / 2;
-  if (NPACK > tri)
-    io::read_file_part(part, static_cast<std::size_t>(tri) * sizeof(double), BUF + tri,
-                       static_cast<std::size_t>(NPACK - tri) * sizeof(double));
 }
 
 double* intensity_matrix(std::int64_t K) {
@@ -263,15 +290,18 @@ void assemble_hamiltonian(const RunSettings& s, const HandOverHead& h, const Run
   }
   const RunStatics& st = statics();
   const double E1 = s.P[0];
+  std::vector<Addition> records;
   // E1, E2, E3 and ZETA (with the hole sign).
   for (std::size_t b = 0; b <= static_cast<std::size_t>(h.LQN); ++b)
-    ADDMAT(a.HPACK, NPACK, N, HR, s.P[b], nullptr, 0.0);
+    records.push_back({skip_record(NPACK), HR, s.P[b], nullptr, 0.0});
   for (std::int64_t kq = 2; kq <= kComponents; ++kq) {
     if (h.KQZERO[kq - 1]) continue;
     double* Uk = enters(E1) ? U[rank_of(kq) / 2 - 1] : nullptr;
-    ADDMAT(a.HPACK, NPACK, N, HR, st.BKQR[kq - 1], Uk, E1);
-    if (!real && component_of(kq) > 0) ADDMAT(a.HPACK, NPACK, N, HI, st.BKQI[kq - 1], nullptr, 0.0);
+    records.push_back({skip_record(NPACK), HR, st.BKQR[kq - 1], Uk, E1});
+    if (!real && component_of(kq) > 0)
+      records.push_back({skip_record(NPACK), HI, st.BKQI[kq - 1], nullptr, 0.0});
   }
+  add_records(records, a.HPACK, NPACK, N);
 }
 
 void diagonalise(const HandOverHead& h, const RunArrays& a) {
