@@ -8,11 +8,14 @@
 // X the operator's own momentum (L or S), Y the other one, J'' = J' for L and J for S. Component 1 is z (q = 0); component 2 is
 // x = (X_-1 - X_+1)/sqrt(2); component 3 is -i times y, a real antisymmetric matrix.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <map>
 #include <span>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "algebra/algebra.hpp"
 #include "io/channels.hpp"
@@ -35,10 +38,19 @@ constexpr double kOffL = 0.7071067811865476;
 class MomentBuilder {
  public:
   MomentBuilder(const std::int64_t* IBAS, std::int64_t LD, std::int64_t NBAS)
-      : ibas_(IBAS), ld_(LD), n_(NBAS) {}
+      : ibas_(IBAS), ld_(LD), n_(NBAS), term_(static_cast<std::size_t>(std::max<std::int64_t>(NBAS, 0))) {
+    std::map<std::array<std::int64_t, 3>, std::size_t> id;
+    for (std::int64_t i = 1; i <= n_; ++i) {
+      const auto [it, added] = id.try_emplace({at(i, 1), at(i, 2), at(i, 3)}, terms_.size());
+      if (added) terms_.emplace_back();
+      term_[static_cast<std::size_t>(i - 1)] = it->second;
+      terms_[it->second].push_back(i);
+    }
+  }
   std::int64_t at(std::int64_t i, int c) const { return ibas_[(i - 1) + (c - 1) * ld_]; }
-  bool same_term(std::int64_t i, std::int64_t j) const {
-    return at(i, 1) == at(j, 1) && at(i, 2) == at(j, 2) && at(i, 3) == at(j, 3);
+  // The states of state i's term (index, 2L, 2S), in basis order.
+  const std::vector<std::int64_t>& term_states(std::int64_t i) const {
+    return terms_[term_[static_cast<std::size_t>(i - 1)]];
   }
   double element(const MomentOperator& op, std::int64_t i, std::int64_t j) const;
   std::int64_t size() const { return n_; }
@@ -46,6 +58,8 @@ class MomentBuilder {
  private:
   const std::int64_t* ibas_;
   std::int64_t ld_, n_;
+  std::vector<std::size_t> term_;
+  std::vector<std::vector<std::int64_t>> terms_;
 };
 
 // Element of component 1 (equal MJ) or 2 (MJ differing by 1) for row state i, column j.
@@ -76,15 +90,17 @@ struct TripletCount {
 
 // The non-zero elements of the lower triangle in packed order (row by row), as triplets at
 // the front of IROW, JCOL and HPACK. Only pairs of one term with |2MJ difference| = dm2 can
-// be non-zero. Triplets beyond the capacities are counted, not stored.
+// be non-zero, so a row visits only its own term's states as columns. Triplets beyond the
+// capacities are counted, not stored.
 TripletCount gather_triplets(const MomentBuilder& b, const MomentOperator& op, std::int64_t dm2,
                              double* HPACK, std::int64_t* IROW, std::int64_t* JCOL,
                              const Capacities& cap) {
   TripletCount count;
   std::int64_t& n = count.all;
   for (std::int64_t i = 1; i <= b.size(); ++i)
-    for (std::int64_t j = 1; j <= i; ++j) {
-      if (!b.same_term(i, j) || std::abs(b.at(i, 5) - b.at(j, 5)) != dm2) continue;
+    for (const std::int64_t j : b.term_states(i)) {
+      if (j > i) break;
+      if (std::abs(b.at(i, 5) - b.at(j, 5)) != dm2) continue;
       const double v = b.element(op, i, j);
       if (v == 0.0) continue;
       if (n < cap.store()) {

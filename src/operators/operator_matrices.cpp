@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <span>
 #include <string>
@@ -75,6 +76,12 @@ class BasisView {
       term_[i - 1] = it - keys_.begin();
       states_[term_[i - 1]].push_back(i);
     }
+    for (std::int64_t i = 1; i <= n_; ++i) {
+      m2_low_ = std::min(m2_low_, m2(i));
+      m2_high_ = std::max(m2_high_, m2(i));
+    }
+    if (n_ > 0) by_m2_.resize(static_cast<std::size_t>(m2_high_ - m2_low_ + 1));
+    for (std::int64_t i = 1; i <= n_; ++i) by_m2_[static_cast<std::size_t>(m2(i) - m2_low_)].push_back(i);
   }
   std::int64_t size() const { return n_; }
   std::int64_t index(std::int64_t i) const { return ibas_[i - 1]; }
@@ -90,6 +97,11 @@ class BasisView {
     return it == keys_.end() ? -1 : it - keys_.begin();
   }
   const std::vector<std::int64_t>& states(std::int64_t term) const { return states_[term]; }
+  // The states with this 2MJ, in basis order (none for a 2MJ that no state has).
+  std::span<const std::int64_t> states_with_m2(std::int64_t m2) const {
+    if (m2 < m2_low_ || m2 > m2_high_) return {};
+    return by_m2_[static_cast<std::size_t>(m2 - m2_low_)];
+  }
 
  private:
   const std::int64_t* ibas_;
@@ -97,6 +109,8 @@ class BasisView {
   std::vector<std::int64_t> term_;
   std::vector<std::array<std::int64_t, 3>> keys_;
   std::vector<std::vector<std::int64_t>> states_;
+  std::int64_t m2_low_ = INT64_MAX, m2_high_ = INT64_MIN;
+  std::vector<std::vector<std::int64_t>> by_m2_;
 };
 
 // First row (0-based, in list order) of a reduced-element list for each ordered pair of
@@ -264,13 +278,16 @@ FirstRowIndex crystal_field_index(const BasisView& basis, const std::int64_t* IC
 }
 
 // One pass of a crystal-field matrix over rows i0..i1-1: the elements whose column state's
-// MJ exceeds the row state's by Q, times f, into HPACK and the rank's sum.
+// MJ exceeds the row state's by Q, times f, into HPACK and the rank's sum. Only the states
+// of that MJ are visited as columns, in packed order; every other element of the row has
+// no part in the pass.
 void crystal_field_pass(const BasisView& basis, const std::int64_t* IBAS, const std::int64_t* ICFL,
                         const FirstRowIndex& first, std::int64_t K, std::int64_t Q, double f,
                         double* HPACK, double* UP, std::int64_t i0, std::int64_t i1) {
   for (std::int64_t i = i0; i < i1; ++i)
-    for (std::int64_t j = 1; j <= i; ++j) {
-      if (basis.m2(j) - basis.m2(i) != 2 * Q || basis.s2(i) != basis.s2(j)) continue;
+    for (const std::int64_t j : basis.states_with_m2(basis.m2(i) + 2 * Q)) {
+      if (j > i) break;
+      if (basis.s2(i) != basis.s2(j)) continue;
       if (std::abs(basis.j2(i) - basis.j2(j)) > 2 * K) continue;
       const std::int64_t r = first.either(basis.term(i), basis.term(j)) + 1;
       if (r <= 0 || list_entry(ICFL, r, 9) == 0) continue;
