@@ -53,8 +53,12 @@ class StripedFile {
     }
     return true;
   }
+  // The stripes are closed on the work team: closing a memory file gives its pages back,
+  // which for a hand-over file of a large basis takes as long as writing it.
   void close_all() {
-    for (const int fd : fds_) ::close(fd);
+    parallel_ranges(static_cast<std::int64_t>(fds_.size()), 1, [this](std::int64_t k0, std::int64_t k1) {
+      for (std::int64_t k = k0; k < k1; ++k) ::close(fds_[static_cast<std::size_t>(k)]);
+    });
     fds_.clear();
   }
   std::uint64_t size() const { return size_; }
