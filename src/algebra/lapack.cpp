@@ -23,6 +23,7 @@
 
 #include "io/cores.hpp"
 #include "io/run_stop.hpp"
+#include "io/work_team.hpp"
 
 namespace quorvel::algebra {
 
@@ -107,6 +108,12 @@ using Dlacpy = void (*)(const char* uplo, const int* m, const int* n, const doub
 using Zlacpy = void (*)(const char* uplo, const int* m, const int* n, const cd* a,
                         const int* lda, cd* b, const int* ldb, std::size_t);
 using Dscal = void (*)(const int* n, const double* a, double* x, const int* incx);
+using Zgemv = void (*)(const char* trans, const int* m, const int* n, const cd* alpha, const cd* a,
+                       const int* lda, const cd* x, const int* incx, const cd* beta, cd* y,
+                       const int* incy, std::size_t);
+using Zgerc = void (*)(const int* m, const int* n, const cd* alpha, const cd* x, const int* incx,
+                       const cd* y, const int* incy, cd* a, const int* lda);
+using Ilazlc = int (*)(const int* m, const int* n, const cd* a, const int* lda);
 
 struct SolverLibrary {
   Dsyevd dsyevd = nullptr;
@@ -131,6 +138,9 @@ struct SolverLibrary {
   Dormtr dormtr = nullptr;
   Zunmtr zunmtr = nullptr;
   Zlarf zlarf = nullptr;
+  Zgemv zgemv = nullptr;
+  Zgerc zgerc = nullptr;
+  Ilazlc ilazlc = nullptr;
   Dlarft dlarft = nullptr;
   Dlarfb dlarfb = nullptr;
   Dlacpy dlacpy = nullptr;
@@ -236,6 +246,9 @@ const SolverLibrary& library() {
   l.dormtr = symbol<Dormtr>(h, "dormtr_");
   l.zunmtr = symbol<Zunmtr>(h, "zunmtr_");
   l.zlarf = symbol<Zlarf>(h, "zlarf_");
+  l.zgemv = symbol<Zgemv>(h, "zgemv_");
+  l.zgerc = symbol<Zgerc>(h, "zgerc_");
+  l.ilazlc = symbol<Ilazlc>(h, "ilazlc_");
   l.dlarft = symbol<Dlarft>(h, "dlarft_");
   l.dlarfb = symbol<Dlarfb>(h, "dlarfb_");
   l.dlacpy = symbol<Dlacpy>(h, "dlacpy_");
@@ -319,6 +332,15 @@ class SolverTeam {
   }
   SolverTeam(const SolverTeam&) = delete;
   SolverTeam& operator=(const SolverTeam&) = delete;
+
+  // For work that the program's own team shares out, each piece calling the library on one
+  // thread: the library's team is one thread meanwhile, and the team again after.
+  void lend_cores() { lib_.set_num_threads(1); }
+  void take_back_cores() {
+    largest_ = std::max(largest_, io::work_team_size());
+    lib_.set_num_threads(size_);
+    follow_load();
+  }
 
   // After a step: the load is looked at again when at least 5 ms have passed since the last
   // look, and the team follows it.
@@ -494,22 +516,11 @@ void back_transform_real(const SolverLibrary& lib, SolverTeam& team, int n, doub
   }
 }
 
-// C := Q C for the n x n matrix C, Q the product of the n - 1 reflectors that the reduction
-// of the lower triangle left in A and tau (reference ZUNMTR with SIDE 'L', UPLO 'L', TRANS
-// 'N'). With the driver's work length of lwork < 2n the reference ZUNMQR that ZUNMTR calls
-// applies the reflectors one by one (ZUNM2R), and so does this loop, last reflector first;
-// the team follows the load between reflectors. A longer work list goes to ZUNMTR whole.
-void back_transform_complex(const SolverLibrary& lib, SolverTeam& team, int n, cd* A, int lda,
-                            const cd* tau, cd* C, int ldc, cd* work, int lwork) {
-  if (lwork >= 2 * n) {
-    int iinfo = 0;
-    lib.zunmtr("L", "L", "N", &n, &n, A, &lda, tau, C, &ldc, work, &lwork, &iinfo, 1, 1, 1);
-    return;
-  }
-  // ZUNMQR on the reflectors below the diagonal: A(2,1) and C(2,1), order m = n - 1.
-  cd* a = A + 1;
-  cd* c = C + 1;
-  const int m = n - 1, one = 1;
+// The reference ZUNM2R loop: C := H(1) ... H(m) C, last reflector first, H(i) applied to
+// rows i..m of c (ZLARF); the team follows the load between reflectors.
+void reflectors_one_by_one(const SolverLibrary& lib, SolverTeam& team, int m, int n, cd* a,
+                           int lda, const cd* tau, cd* c, int ldc, cd* work) {
+  const int one = 1;
   for (int i = m; i >= 1; --i) {
     const int mi = m - i + 1;
     cd* aii = a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda;
@@ -519,6 +530,94 @@ void back_transform_complex(const SolverLibrary& lib, SolverTeam& team, int n, c
     *aii = keep;
     if ((i & 31) == 0) team.follow_load();
   }
+}
+
+// Reflectors taken together in the tiled application, and the width of a column block
+// (a multiple of 4, the library's column groups in ZGEMV): a block of 3432 rows is 1.7 MB,
+// which stays in the caches while the group's reflectors are applied to it.
+constexpr int kReflectorGroup = 32;
+constexpr int kColumnBlock = 32;
+
+// The same product applied in tiles, on the program's work team: for a group of reflectors,
+// each piece applies all of them in turn to its block of columns, with the library's ZGEMV
+// and ZGERC on one thread, as ZLARF does on the whole width. A column meets the same
+// operations in the same order as in the loop above, and the library's kernels compute a
+// column the same whatever the other columns of the call, when column blocks start at
+// multiples of 4; so the result is the loop's bit for bit with a team of one. The loop
+// stays for reflectors whose vector ends in zeros (a tridiagonal matrix that splits), where
+// ZLARF shortens the vector. ZLARF takes the columns up to the last that is not zero in the
+// rows the reflector acts on; the reflectors of higher index are unitary on their rows, so
+// a column is zero there at reflector i exactly when it was at the start, and these last
+// columns are known beforehand.
+void reflectors_in_tiles(const SolverLibrary& lib, SolverTeam& team, int m, int n, cd* a, int lda,
+                         const cd* tau, cd* c, int ldc, cd* work) {
+  const auto v = [&](int i) { return a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda; };
+  const cd zero(0.0, 0.0);
+  for (int i = 1; i <= m; ++i) {
+    if (tau[i - 1] == zero) continue;
+    const cd* vi = v(i);
+    if (i < m && vi[m - i] == zero) {
+      reflectors_one_by_one(lib, team, m, n, a, lda, tau, c, ldc, work);
+      return;
+    }
+  }
+  // last_column[i]: the last column (1-based) not zero in rows i..m of c, 0 for none.
+  std::vector<int> last_column(static_cast<std::size_t>(m) + 2, 0);
+  for (int col = 1; col <= n; ++col) {
+    const cd* x = c + static_cast<std::ptrdiff_t>(col - 1) * ldc;
+    int r = m;
+    while (r >= 1 && x[r - 1] == zero) --r;
+    last_column[static_cast<std::size_t>(r)] = std::max(last_column[static_cast<std::size_t>(r)], col);
+  }
+  for (int i = m - 1; i >= 1; --i)
+    last_column[static_cast<std::size_t>(i)] =
+        std::max(last_column[static_cast<std::size_t>(i)], last_column[static_cast<std::size_t>(i) + 1]);
+  std::vector<cd> diagonal(static_cast<std::size_t>(m));
+  for (int i = 1; i <= m; ++i) {
+    diagonal[static_cast<std::size_t>(i - 1)] = *v(i);
+    *v(i) = cd(1.0, 0.0);
+  }
+  const cd one(1.0, 0.0);
+  const int inc = 1;
+  const std::int64_t blocks = (n + kColumnBlock - 1) / kColumnBlock;
+  team.lend_cores();
+  for (int hi = m; hi >= 1; hi -= kReflectorGroup) {
+    const int lo = std::max(1, hi - kReflectorGroup + 1);
+    io::parallel_ranges(blocks, 1, [&](std::int64_t b0, std::int64_t b1) {
+      // The library's thread count is each calling thread's own (OpenMP): one here.
+      lib.set_num_threads(1);
+      for (std::int64_t b = b0; b < b1; ++b) {
+        const int c0 = static_cast<int>(b) * kColumnBlock;
+        for (int i = hi; i >= lo; --i) {
+          const int cols = std::min(c0 + kColumnBlock, last_column[static_cast<std::size_t>(i)]) - c0;
+          if (cols <= 0 || tau[i - 1] == zero) continue;
+          const int rows = m - i + 1;
+          cd* ci = c + (i - 1) + static_cast<std::ptrdiff_t>(c0) * ldc;
+          const cd minus_tau = -tau[i - 1];
+          lib.zgemv("C", &rows, &cols, &one, ci, &ldc, v(i), &inc, &zero, work + c0, &inc, 1);
+          lib.zgerc(&rows, &cols, &minus_tau, v(i), &inc, work + c0, &inc, ci, &ldc);
+        }
+      }
+    });
+  }
+  for (int i = 1; i <= m; ++i) *v(i) = diagonal[static_cast<std::size_t>(i - 1)];
+  team.take_back_cores();
+}
+
+// C := Q C for the n x n matrix C, Q the product of the n - 1 reflectors that the reduction
+// of the lower triangle left in A and tau (reference ZUNMTR with SIDE 'L', UPLO 'L', TRANS
+// 'N'). With the driver's work length of lwork < 2n the reference ZUNMQR that ZUNMTR calls
+// applies the reflectors one by one (ZUNM2R), and so do the tiles. A longer work list goes
+// to ZUNMTR whole.
+void back_transform_complex(const SolverLibrary& lib, SolverTeam& team, int n, cd* A, int lda,
+                            const cd* tau, cd* C, int ldc, cd* work, int lwork) {
+  if (lwork >= 2 * n) {
+    int iinfo = 0;
+    lib.zunmtr("L", "L", "N", &n, &n, A, &lda, tau, C, &ldc, work, &lwork, &iinfo, 1, 1, 1);
+    return;
+  }
+  // ZUNMQR on the reflectors below the diagonal: A(2,1) and C(2,1), order m = n - 1.
+  reflectors_in_tiles(lib, team, n - 1, n, A + 1, lda, tau, C + 1, ldc, work);
 }
 
 // Reference DSYEVD with JOBZ 'V', UPLO 'L', n > 1; returns INFO.

@@ -60,7 +60,10 @@ void ZDROT(std::int64_t N, std::complex<double>* CX, std::int64_t INCX, std::com
 // OMP_NUM_THREADS) and, under an address-space limit, than the room left holds for the
 // library's buffers and the threads' stacks. DSYEVD and ZHEEVD with eigenvectors of the
 // lower triangle are composed of the library's own steps, bit for bit its drivers at the
-// same team, and the team follows the load between the steps.
+// same team, and the team follows the load between the steps. ZHEEVD's back-transformation
+// with the minimal work list (one reflector at a time) runs in tiles of reflectors and
+// column blocks on the program's work team, each block on one thread of the library: bit
+// for bit the library's driver on one thread, whatever the team.
 //
 // The library (OpenBLAS) is loaded at the first call of any routine here. A call for which
 // the address space holds not even the library or a team of one throws std::bad_alloc; a

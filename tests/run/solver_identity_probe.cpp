@@ -71,9 +71,20 @@ bool real_case(int n, int lda, double scale, Lcg& g) {
   return ok;
 }
 
-bool complex_case(int n, int lda, double scale, int extra_work, Lcg& g) {
+// `classes` > 1: only elements between rows and columns of equal index modulo `classes` are
+// kept, so the matrix falls apart into blocks (contiguous ones with `contiguous`): its
+// reflectors end in zeros or its eigenvector columns are zero in whole stretches of rows.
+bool complex_case(int n, int lda, double scale, int extra_work, Lcg& g, int classes = 1,
+                  bool contiguous = false) {
   const auto own = reinterpret_cast<Zheevd>(::dlsym(library(), "zheevd_"));
-  std::vector<cd> a = matrix<cd>(n, lda, scale, g), b = a;
+  std::vector<cd> a = matrix<cd>(n, lda, scale, g);
+  const int size = (n + classes - 1) / classes;
+  for (int j = 0; j < n; ++j)
+    for (int i = j + 1; i < n; ++i) {
+      const bool apart = contiguous ? i / size != j / size : i % classes != j % classes;
+      if (classes > 1 && apart) a[i + static_cast<std::size_t>(j) * lda] = 0.0;
+    }
+  std::vector<cd> b = a;
   for (int j = 0; j < n; ++j) {  // a Hermitian diagonal is real
     a[j + static_cast<std::size_t>(j) * lda].imag(0.0);
     b[j + static_cast<std::size_t>(j) * lda].imag(0.0);
@@ -117,6 +128,10 @@ int main() {
   }
   // A longer complex work list: the back-transformation is the library's blocked one.
   ok &= complex_case(300, 300, 1.0, 64 * 300 + 65 * 64, g);
+  // Matrices in blocks: the back-transformation's shortened reflectors and columns.
+  ok &= complex_case(150, 150, 1.0, 0, g, 3, true);
+  ok &= complex_case(151, 160, 1.0, 0, g, 3, false);
+  ok &= complex_case(97, 97, 1.0, 0, g, 2, false);
   std::printf(ok ? "identical\n" : "differ\n");
   return ok ? 0 : 1;
 }
