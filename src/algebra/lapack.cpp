@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -113,7 +114,7 @@ using Zgemv = void (*)(const char* trans, const int* m, const int* n, const cd* 
                        const int* incy, std::size_t);
 using Zgerc = void (*)(const int* m, const int* n, const cd* alpha, const cd* x, const int* incx,
                        const cd* y, const int* incy, cd* a, const int* lda);
-using Ilazlc = int (*)(const int* m, const int* n, const cd* a, const int* lda);
+
 
 struct SolverLibrary {
   Dsyevd dsyevd = nullptr;
@@ -140,7 +141,6 @@ struct SolverLibrary {
   Zlarf zlarf = nullptr;
   Zgemv zgemv = nullptr;
   Zgerc zgerc = nullptr;
-  Ilazlc ilazlc = nullptr;
   Dlarft dlarft = nullptr;
   Dlarfb dlarfb = nullptr;
   Dlacpy dlacpy = nullptr;
@@ -248,7 +248,6 @@ const SolverLibrary& library() {
   l.zlarf = symbol<Zlarf>(h, "zlarf_");
   l.zgemv = symbol<Zgemv>(h, "zgemv_");
   l.zgerc = symbol<Zgerc>(h, "zgerc_");
-  l.ilazlc = symbol<Ilazlc>(h, "ilazlc_");
   l.dlarft = symbol<Dlarft>(h, "dlarft_");
   l.dlarfb = symbol<Dlarfb>(h, "dlarfb_");
   l.dlacpy = symbol<Dlacpy>(h, "dlacpy_");
@@ -516,91 +515,114 @@ void back_transform_real(const SolverLibrary& lib, SolverTeam& team, int n, doub
   }
 }
 
-// The reference ZUNM2R loop: C := H(1) ... H(m) C, last reflector first, H(i) applied to
-// rows i..m of c (ZLARF); the team follows the load between reflectors.
-void reflectors_one_by_one(const SolverLibrary& lib, SolverTeam& team, int m, int n, cd* a,
-                           int lda, const cd* tau, cd* c, int ldc, cd* work) {
-  const int one = 1;
-  for (int i = m; i >= 1; --i) {
-    const int mi = m - i + 1;
-    cd* aii = a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda;
-    const cd keep = *aii;
-    *aii = cd(1.0, 0.0);
-    lib.zlarf("L", &mi, &n, aii, &one, tau + i - 1, c + (i - 1), &ldc, work, 1);
-    *aii = keep;
-    if ((i & 31) == 0) team.follow_load();
-  }
-}
-
-// Reflectors taken together in the tiled application, and the width of a column block
-// (a multiple of 4, the library's column groups in ZGEMV): a block of 3432 rows is 1.7 MB,
-// which stays in the caches while the group's reflectors are applied to it.
+// Reflectors a block applies before it tells the block to its left how far it is, and the
+// width of a column block (a multiple of 4, the library's column groups in ZGEMV): a block
+// of 3432 rows is 1.7 MB, which stays in the caches while it goes through the reflectors.
 constexpr int kReflectorGroup = 32;
 constexpr int kColumnBlock = 32;
 
-// The same product applied in tiles, on the program's work team: for a group of reflectors,
-// each piece applies all of them in turn to its block of columns, with the library's ZGEMV
-// and ZGERC on one thread, as ZLARF does on the whole width. A column meets the same
-// operations in the same order as in the loop above, and the library's kernels compute a
-// column the same whatever the other columns of the call, when column blocks start at
-// multiples of 4; so the result is the loop's bit for bit with a team of one. The loop
-// stays for reflectors whose vector ends in zeros (a tridiagonal matrix that splits), where
-// ZLARF shortens the vector. ZLARF takes the columns up to the last that is not zero in the
-// rows the reflector acts on; the reflectors of higher index are unitary on their rows, so
-// a column is zero there at reflector i exactly when it was at the start, and these last
-// columns are known beforehand.
+// One reflector of ZLARF as the tiles apply it: H = I - tau v v^H on rows row..row+lastv-1
+// of c (0-based row), v its vector without its trailing zeros (ZLARF's LASTV).
+struct Reflector {
+  cd* v;
+  cd tau;
+  int row;
+  int lastv;
+};
+
+// ZLARF's own two steps on columns [c0, c0 + cols) of c: w = C^H v, C := C - tau v w^H, with
+// w in work[c0..].
+void apply_reflector(const SolverLibrary& lib, const Reflector& h, cd* c, int ldc, int c0,
+                     int cols, cd* work) {
+  if (cols <= 0) return;
+  const cd one(1.0, 0.0), zero(0.0, 0.0), minus_tau = -h.tau;
+  const int inc = 1;
+  cd* ci = c + h.row + static_cast<std::ptrdiff_t>(c0) * ldc;
+  lib.zgemv("C", &h.lastv, &cols, &one, ci, &ldc, h.v, &inc, &zero, work + c0, &inc, 1);
+  lib.zgerc(&h.lastv, &cols, &minus_tau, h.v, &inc, work + c0, &inc, ci, &ldc);
+}
+
+// The last column (1-based) of [c0, c1) that is not zero in the reflector's rows, or 0.
+int last_column_in(const Reflector& h, const cd* c, int ldc, int c0, int c1) {
+  const cd zero(0.0, 0.0);
+  for (int col = c1; col > c0; --col) {
+    const cd* x = c + h.row + static_cast<std::ptrdiff_t>(col - 1) * ldc;
+    for (int r = 0; r < h.lastv; ++r)
+      if (x[r] != zero) return col;
+  }
+  return 0;
+}
+
+// C := H(1) ... H(m) C as the reference ZUNM2R loop computes it (ZLARF for each reflector,
+// last first), in tiles on the program's work team: each piece takes one block of columns
+// through all reflectors, a group at a time, calling the library's ZGEMV and ZGERC on one
+// thread as ZLARF calls them on the whole width. A column meets the same operations in the
+// same order as in the loop, and the library's kernels compute a column the same whatever
+// the other columns of the call when blocks start at multiples of 4; so the result is the
+// loop's on one thread bit for bit, whatever the team.
+//
+// ZLARF takes the columns up to the last one that is not zero in the reflector's rows
+// (ILAZLC), so a block needs to know, at each reflector, whether a column to its right is
+// not zero there at that point. The blocks are taken from the last to the first, and a
+// block starts a group once the block to its right has done it, which leaves that answer
+// for each reflector of the group (a wavefront over the blocks; the pieces are started in
+// index order, so the block waited for is always running or done).
 void reflectors_in_tiles(const SolverLibrary& lib, SolverTeam& team, int m, int n, cd* a, int lda,
                          const cd* tau, cd* c, int ldc, cd* work) {
-  const auto v = [&](int i) { return a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda; };
   const cd zero(0.0, 0.0);
+  std::vector<Reflector> h(static_cast<std::size_t>(m) + 1);
+  std::vector<cd> diagonal(static_cast<std::size_t>(m) + 1);
   for (int i = 1; i <= m; ++i) {
-    if (tau[i - 1] == zero) continue;
-    const cd* vi = v(i);
-    if (i < m && vi[m - i] == zero) {
-      reflectors_one_by_one(lib, team, m, n, a, lda, tau, c, ldc, work);
-      return;
-    }
+    cd* v = a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda;
+    diagonal[static_cast<std::size_t>(i)] = *v;
+    *v = cd(1.0, 0.0);
+    int lastv = tau[i - 1] == zero ? 0 : m - i + 1;
+    while (lastv > 0 && v[lastv - 1] == zero) --lastv;
+    h[static_cast<std::size_t>(i)] = {v, tau[i - 1], i - 1, lastv};
   }
-  // last_column[i]: the last column (1-based) not zero in rows i..m of c, 0 for none.
-  std::vector<int> last_column(static_cast<std::size_t>(m) + 2, 0);
-  for (int col = 1; col <= n; ++col) {
-    const cd* x = c + static_cast<std::ptrdiff_t>(col - 1) * ldc;
-    int r = m;
-    while (r >= 1 && x[r - 1] == zero) --r;
-    last_column[static_cast<std::size_t>(r)] = std::max(last_column[static_cast<std::size_t>(r)], col);
-  }
-  for (int i = m - 1; i >= 1; --i)
-    last_column[static_cast<std::size_t>(i)] =
-        std::max(last_column[static_cast<std::size_t>(i)], last_column[static_cast<std::size_t>(i) + 1]);
-  std::vector<cd> diagonal(static_cast<std::size_t>(m));
-  for (int i = 1; i <= m; ++i) {
-    diagonal[static_cast<std::size_t>(i - 1)] = *v(i);
-    *v(i) = cd(1.0, 0.0);
-  }
-  const cd one(1.0, 0.0);
-  const int inc = 1;
-  const std::int64_t blocks = (n + kColumnBlock - 1) / kColumnBlock;
+  const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
+  // right[b][i]: a column of block b or of a block to its right is not zero in reflector
+  // i's rows when reflector i comes; done[b]: the lowest reflector block b has applied
+  // (m + 1 before the first).
+  std::vector<std::vector<char>> right(static_cast<std::size_t>(blocks) + 1,
+                                       std::vector<char>(static_cast<std::size_t>(m) + 1, 0));
+  std::vector<std::atomic<int>> done(static_cast<std::size_t>(blocks) + 1);
+  for (auto& d : done) d.store(m + 1);
+  done[static_cast<std::size_t>(blocks)].store(0);  // nothing lies right of the last block
   team.lend_cores();
-  for (int hi = m; hi >= 1; hi -= kReflectorGroup) {
-    const int lo = std::max(1, hi - kReflectorGroup + 1);
-    io::parallel_ranges(blocks, 1, [&](std::int64_t b0, std::int64_t b1) {
-      // The library's thread count is each calling thread's own (OpenMP): one here.
-      lib.set_num_threads(1);
-      for (std::int64_t b = b0; b < b1; ++b) {
-        const int c0 = static_cast<int>(b) * kColumnBlock;
-        for (int i = hi; i >= lo; --i) {
-          const int cols = std::min(c0 + kColumnBlock, last_column[static_cast<std::size_t>(i)]) - c0;
-          if (cols <= 0 || tau[i - 1] == zero) continue;
-          const int rows = m - i + 1;
-          cd* ci = c + (i - 1) + static_cast<std::ptrdiff_t>(c0) * ldc;
-          const cd minus_tau = -tau[i - 1];
-          lib.zgemv("C", &rows, &cols, &one, ci, &ldc, v(i), &inc, &zero, work + c0, &inc, 1);
-          lib.zgerc(&rows, &cols, &minus_tau, v(i), &inc, work + c0, &inc, ci, &ldc);
+  io::parallel_ranges(blocks, 1, [&](std::int64_t k0, std::int64_t k1) {
+    lib.set_num_threads(1);  // each calling thread's own count (OpenMP)
+    for (std::int64_t k = k0; k < k1; ++k) {
+      const auto b = static_cast<std::size_t>(blocks - 1 - k);
+      const int c0 = static_cast<int>(b) * kColumnBlock, c1 = std::min(n, c0 + kColumnBlock);
+      std::atomic<int>& mine = done[b];
+      const std::atomic<int>& next = done[b + 1];
+      // The block's reflectors count as applied however the piece ends, so that no block
+      // to its left waits for it for ever.
+      struct Release {
+        std::atomic<int>& d;
+        ~Release() {
+          d.store(0);
+          d.notify_all();
         }
+      } release{mine};
+      for (int hi = m; hi >= 1; hi -= kReflectorGroup) {
+        const int lo = std::max(1, hi - kReflectorGroup + 1);
+        for (int seen = next.load(); seen > lo; seen = next.load()) next.wait(seen);
+        for (int i = hi; i >= lo; --i) {
+          const Reflector& r = h[static_cast<std::size_t>(i)];
+          if (r.lastv == 0) continue;
+          int last = c1;
+          if (!right[b + 1][static_cast<std::size_t>(i)]) last = last_column_in(r, c, ldc, c0, c1);
+          right[b][static_cast<std::size_t>(i)] = last > 0;
+          if (last > 0) apply_reflector(lib, r, c, ldc, c0, last - c0, work);
+        }
+        mine.store(lo);
+        mine.notify_all();
       }
-    });
-  }
-  for (int i = 1; i <= m; ++i) *v(i) = diagonal[static_cast<std::size_t>(i - 1)];
+    }
+  });
+  for (int i = 1; i <= m; ++i) *h[static_cast<std::size_t>(i)].v = diagonal[static_cast<std::size_t>(i)];
   team.take_back_cores();
 }
 
