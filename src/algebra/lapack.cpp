@@ -102,8 +102,6 @@ using Dlarfb = void (*)(const char* side, const char* trans, const char* direct,
                         const double* v, const int* ldv, const double* t, const int* ldt,
                         double* c, const int* ldc, double* work, const int* ldwork, std::size_t,
                         std::size_t, std::size_t, std::size_t);
-using Zlarf = void (*)(const char* side, const int* m, const int* n, const cd* v, const int* incv,
-                       const cd* tau, cd* c, const int* ldc, cd* work, std::size_t);
 using Dlacpy = void (*)(const char* uplo, const int* m, const int* n, const double* a,
                         const int* lda, double* b, const int* ldb, std::size_t);
 using Zlacpy = void (*)(const char* uplo, const int* m, const int* n, const cd* a,
@@ -114,7 +112,6 @@ using Zgemv = void (*)(const char* trans, const int* m, const int* n, const cd* 
                        const int* incy, std::size_t);
 using Zgerc = void (*)(const int* m, const int* n, const cd* alpha, const cd* x, const int* incx,
                        const cd* y, const int* incy, cd* a, const int* lda);
-
 
 struct SolverLibrary {
   Dsyevd dsyevd = nullptr;
@@ -138,7 +135,6 @@ struct SolverLibrary {
   Zstedc zstedc = nullptr;
   Dormtr dormtr = nullptr;
   Zunmtr zunmtr = nullptr;
-  Zlarf zlarf = nullptr;
   Zgemv zgemv = nullptr;
   Zgerc zgerc = nullptr;
   Dlarft dlarft = nullptr;
@@ -245,7 +241,6 @@ const SolverLibrary& library() {
   l.zstedc = symbol<Zstedc>(h, "zstedc_");
   l.dormtr = symbol<Dormtr>(h, "dormtr_");
   l.zunmtr = symbol<Zunmtr>(h, "zunmtr_");
-  l.zlarf = symbol<Zlarf>(h, "zlarf_");
   l.zgemv = symbol<Zgemv>(h, "zgemv_");
   l.zgerc = symbol<Zgerc>(h, "zgerc_");
   l.dlarft = symbol<Dlarft>(h, "dlarft_");
@@ -332,9 +327,8 @@ class SolverTeam {
   SolverTeam(const SolverTeam&) = delete;
   SolverTeam& operator=(const SolverTeam&) = delete;
 
-  // For work that the program's own team shares out, each piece calling the library on one
-  // thread: the library's team is one thread meanwhile, and the team again after.
-  void lend_cores() { lib_.set_num_threads(1); }
+  // After work that the program's own team shared out, each piece having set the library
+  // to one thread of its own (OpenMP keeps the count per calling thread): the team again.
   void take_back_cores() {
     largest_ = std::max(largest_, io::work_team_size());
     lib_.set_num_threads(size_);
@@ -522,12 +516,14 @@ constexpr int kReflectorGroup = 32;
 constexpr int kColumnBlock = 32;
 
 // One reflector of ZLARF as the tiles apply it: H = I - tau v v^H on rows row..row+lastv-1
-// of c (0-based row), v its vector without its trailing zeros (ZLARF's LASTV).
+// of c (0-based row), v its vector without its trailing zeros (ZLARF's LASTV), whose first
+// element (A's diagonal, 1 in the reflector) is kept in `diagonal` meanwhile.
 struct Reflector {
   cd* v;
   cd tau;
   int row;
   int lastv;
+  cd diagonal;
 };
 
 // ZLARF's own two steps on columns [c0, c0 + cols) of c: w = C^H v, C := C - tau v w^H, with
@@ -571,14 +567,13 @@ void reflectors_in_tiles(const SolverLibrary& lib, SolverTeam& team, int m, int 
                          const cd* tau, cd* c, int ldc, cd* work) {
   const cd zero(0.0, 0.0);
   std::vector<Reflector> h(static_cast<std::size_t>(m) + 1);
-  std::vector<cd> diagonal(static_cast<std::size_t>(m) + 1);
   for (int i = 1; i <= m; ++i) {
     cd* v = a + (i - 1) + static_cast<std::ptrdiff_t>(i - 1) * lda;
-    diagonal[static_cast<std::size_t>(i)] = *v;
+    const cd diagonal = *v;
     *v = cd(1.0, 0.0);
     int lastv = tau[i - 1] == zero ? 0 : m - i + 1;
     while (lastv > 0 && v[lastv - 1] == zero) --lastv;
-    h[static_cast<std::size_t>(i)] = {v, tau[i - 1], i - 1, lastv};
+    h[static_cast<std::size_t>(i)] = {v, tau[i - 1], i - 1, lastv, diagonal};
   }
   const int blocks = (n + kColumnBlock - 1) / kColumnBlock;
   // right[b][i]: a column of block b or of a block to its right is not zero in reflector
@@ -589,7 +584,6 @@ void reflectors_in_tiles(const SolverLibrary& lib, SolverTeam& team, int m, int 
   std::vector<std::atomic<int>> done(static_cast<std::size_t>(blocks) + 1);
   for (auto& d : done) d.store(m + 1);
   done[static_cast<std::size_t>(blocks)].store(0);  // nothing lies right of the last block
-  team.lend_cores();
   io::parallel_ranges(blocks, 1, [&](std::int64_t k0, std::int64_t k1) {
     lib.set_num_threads(1);  // each calling thread's own count (OpenMP)
     for (std::int64_t k = k0; k < k1; ++k) {
@@ -622,7 +616,7 @@ void reflectors_in_tiles(const SolverLibrary& lib, SolverTeam& team, int m, int 
       }
     }
   });
-  for (int i = 1; i <= m; ++i) *h[static_cast<std::size_t>(i)].v = diagonal[static_cast<std::size_t>(i)];
+  for (int i = 1; i <= m; ++i) *h[static_cast<std::size_t>(i)].v = h[static_cast<std::size_t>(i)].diagonal;
   team.take_back_cores();
 }
 

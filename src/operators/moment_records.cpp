@@ -8,10 +8,8 @@
 // X the operator's own momentum (L or S), Y the other one, J'' = J' for L and J for S. Component 1 is z (q = 0); component 2 is
 // x = (X_-1 - X_+1)/sqrt(2); component 3 is -i times y, a real antisymmetric matrix.
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <utility>
@@ -21,6 +19,7 @@
 #include "io/channels.hpp"
 #include "io/fortran_format.hpp"
 #include "io/run_stop.hpp"
+#include "operators/basis_view.hpp"
 #include "operators/operators.hpp"
 
 namespace quorvel::operators {
@@ -38,19 +37,11 @@ constexpr double kOffL = 0.7071067811865476;
 class MomentBuilder {
  public:
   MomentBuilder(const std::int64_t* IBAS, std::int64_t LD, std::int64_t NBAS)
-      : ibas_(IBAS), ld_(LD), n_(NBAS), term_(static_cast<std::size_t>(std::max<std::int64_t>(NBAS, 0))) {
-    std::map<std::array<std::int64_t, 3>, std::size_t> id;
-    for (std::int64_t i = 1; i <= n_; ++i) {
-      const auto [it, added] = id.try_emplace({at(i, 1), at(i, 2), at(i, 3)}, terms_.size());
-      if (added) terms_.emplace_back();
-      term_[static_cast<std::size_t>(i - 1)] = it->second;
-      terms_[it->second].push_back(i);
-    }
-  }
+      : ibas_(IBAS), ld_(LD), n_(NBAS), basis_(IBAS, NBAS, LD) {}
   std::int64_t at(std::int64_t i, int c) const { return ibas_[(i - 1) + (c - 1) * ld_]; }
   // The states of state i's term (index, 2L, 2S), in basis order.
   const std::vector<std::int64_t>& term_states(std::int64_t i) const {
-    return terms_[term_[static_cast<std::size_t>(i - 1)]];
+    return basis_.states(basis_.term(i));
   }
   double element(const MomentOperator& op, std::int64_t i, std::int64_t j) const;
   std::int64_t size() const { return n_; }
@@ -58,8 +49,7 @@ class MomentBuilder {
  private:
   const std::int64_t* ibas_;
   std::int64_t ld_, n_;
-  std::vector<std::size_t> term_;
-  std::vector<std::vector<std::int64_t>> terms_;
+  BasisView basis_;
 };
 
 // Element of component 1 (equal MJ) or 2 (MJ differing by 1) for row state i, column j.

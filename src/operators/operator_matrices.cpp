@@ -22,6 +22,7 @@
 #include "io/fortran_format.hpp"
 #include "io/large_array.hpp"
 #include "io/run_stop.hpp"
+#include "operators/basis_view.hpp"
 #include "operators/operators.hpp"
 
 namespace quorvel::operators {
@@ -59,59 +60,6 @@ void for_row_ranges(std::int64_t n, const F& rows) {
       rows(io::triangle_row_boundary(n, pieces, k), io::triangle_row_boundary(n, pieces, k + 1));
   });
 }
-
-// The basis as the matrix builders see it: quantum numbers of state i (1-based) and a
-// small id per distinct term (running index, 2L, 2S).
-class BasisView {
- public:
-  BasisView(const std::int64_t* IBAS, std::int64_t NBAS) : ibas_(IBAS), n_(NBAS), term_(NBAS) {
-    for (std::int64_t i = 1; i <= n_; ++i) {
-      const std::array<std::int64_t, 3> key{index(i), l2(i), s2(i)};
-      auto it = std::find(keys_.begin(), keys_.end(), key);
-      if (it == keys_.end()) {
-        keys_.push_back(key);
-        states_.emplace_back();
-        it = keys_.end() - 1;
-      }
-      term_[i - 1] = it - keys_.begin();
-      states_[term_[i - 1]].push_back(i);
-    }
-    for (std::int64_t i = 1; i <= n_; ++i) {
-      m2_low_ = std::min(m2_low_, m2(i));
-      m2_high_ = std::max(m2_high_, m2(i));
-    }
-    if (n_ > 0) by_m2_.resize(static_cast<std::size_t>(m2_high_ - m2_low_ + 1));
-    for (std::int64_t i = 1; i <= n_; ++i) by_m2_[static_cast<std::size_t>(m2(i) - m2_low_)].push_back(i);
-  }
-  std::int64_t size() const { return n_; }
-  std::int64_t index(std::int64_t i) const { return ibas_[i - 1]; }
-  std::int64_t l2(std::int64_t i) const { return ibas_[(i - 1) + NBMAX]; }
-  std::int64_t s2(std::int64_t i) const { return ibas_[(i - 1) + 2 * NBMAX]; }
-  std::int64_t j2(std::int64_t i) const { return ibas_[(i - 1) + 3 * NBMAX]; }
-  std::int64_t m2(std::int64_t i) const { return ibas_[(i - 1) + 4 * NBMAX]; }
-  std::int64_t term(std::int64_t i) const { return term_[i - 1]; }
-  std::int64_t terms() const { return static_cast<std::int64_t>(keys_.size()); }
-  // The id of a term, or -1 when no state of the basis belongs to it.
-  std::int64_t find(std::int64_t index, std::int64_t l2, std::int64_t s2) const {
-    const auto it = std::find(keys_.begin(), keys_.end(), std::array<std::int64_t, 3>{index, l2, s2});
-    return it == keys_.end() ? -1 : it - keys_.begin();
-  }
-  const std::vector<std::int64_t>& states(std::int64_t term) const { return states_[term]; }
-  // The states with this 2MJ, in basis order (none for a 2MJ that no state has).
-  std::span<const std::int64_t> states_with_m2(std::int64_t m2) const {
-    if (m2 < m2_low_ || m2 > m2_high_) return {};
-    return by_m2_[static_cast<std::size_t>(m2 - m2_low_)];
-  }
-
- private:
-  const std::int64_t* ibas_;
-  std::int64_t n_;
-  std::vector<std::int64_t> term_;
-  std::vector<std::array<std::int64_t, 3>> keys_;
-  std::vector<std::vector<std::int64_t>> states_;
-  std::int64_t m2_low_ = INT64_MAX, m2_high_ = INT64_MIN;
-  std::vector<std::vector<std::int64_t>> by_m2_;
-};
 
 // First row (0-based, in list order) of a reduced-element list for each ordered pair of
 // basis terms (bra, ket); -1 when none. The basis record's 500 columns hold at most 167
@@ -359,7 +307,7 @@ void write_hand_over(const SetupHead& head, double* HPACK, const std::int64_t* I
                      std::int64_t NEL, std::int64_t* IROW, std::int64_t* JCOL, std::int64_t PRTL) {
   const std::int64_t NPACK = NBAS * (NBAS + 1) / 2;
   const bool listing = PRTL >= 2;
-  const BasisView basis(IBAS, NBAS);
+  const BasisView basis(IBAS, NBAS, NBMAX);
   place_hand_over_file(head, NBAS, NPACK);
   write_head_records(head, NPACK, NBAS);
   for (int k = 1; k <= LQN; ++k) {
